@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "imageio/ImageCodec.h"
+
+// The one entry point for reading and writing image files; one object per load or save.
+// A JPEG load also keeps the payload of the file's first APP1 marker and a quality estimate.
+class CImageFile : public ImageCodec {
+ public:
+  CImageFile() = default;
+
+  // Calls back with 0, 2, 3, 7, 9, 8, in this order.
+  bool EnumerateFormats(FormatCallback callback, void* context) override;
+  bool ReservedHook(void* argument) override;
+  ImageFormat FormatFromExtension(const std::string& path) const override;
+  [[nodiscard]] bool Load(const std::string& path, RasterImage& image, ImageFormat format,
+                          int flags) override;
+  [[nodiscard]] bool Save(const std::string& path, const RasterImage& image, ImageFormat format,
+                          int quality, int flags) override;
+
+  virtual void GetApp1Block(std::vector<uint8_t>& block) const;
+  virtual void SetApp1Block(const std::vector<uint8_t>& block);
+  virtual int GetJpegQuality() const;
+
+  // For the JPEG driver.
+  std::vector<uint8_t>& App1Block() { return app1Block_; }
+  const std::vector<uint8_t>& App1Block() const { return app1Block_; }
+  void SetJpegQuality(int quality) { jpegQuality_ = quality; }
+
+ private:
+  std::vector<uint8_t> app1Block_;
+  int32_t jpegQuality_ = 90;
+};

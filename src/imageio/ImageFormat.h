@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+// File format codes. 1, 4, 5 and 6 are reserved and have no codec.
+enum ImageFormat : int32_t {
+  FormatBmp = 0,
+  FormatJpeg = 2,
+  FormatPng = 3,
+  FormatTiff = 7,
+  FormatPcx = 8,
+  FormatTga = 9,
+  FormatAuto = 10,  // argument: from the extension; result: extension not recognised
+};
+
+// Load flags.
+constexpr int LoadKeepApp1 = 1;
+constexpr int LoadEstimateQuality = 2;
+// Save flags.
+constexpr int SaveWriteApp1 = 1;

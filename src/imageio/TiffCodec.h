@@ -1,0 +1,8 @@
+#pragma once
+#include <string>
+
+#include "image/RasterImage.h"
+
+// 3- and 4-sample 8-bit TIFFs, into Rgb or FourChannel Depth8u BottomUp.
+[[nodiscard]] bool ReadTiff(const std::string& path, RasterImage& image);
+[[nodiscard]] bool WriteTiff(const std::string& path, const RasterImage& image);
