@@ -1,0 +1,72 @@
+#include "host/CPluginApp.h"
+
+#include "platform/ModuleServices.h"
+
+namespace {
+const std::string kEmpty;
+constexpr int kDefaultModelChange = 2;
+}  // namespace
+
+std::string DefaultHelpPath(const std::string& modulePath) {
+  const size_t slash = modulePath.rfind('/');
+  const size_t dot = modulePath.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    return modulePath + ".hlp";
+  }
+  return modulePath.substr(0, dot) + ".hlp";
+}
+
+std::string RewriteHelpPath(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return path;
+  std::string result = path.substr(0, dot + 1) + "chm";
+  if (path.size() > dot + 4) result += path.substr(dot + 4);
+  return result;
+}
+
+CPluginApp::CPluginApp(HostDialogFactory factory, FileDeleter deleter)
+    : factory_(factory), deleter_(deleter ? std::move(deleter) : FileDeleter(platform::DeleteFile)) {}
+
+CPluginApp::~CPluginApp() {
+  dialog_.reset();
+  for (const std::string& path : temporaryFiles_) (void)deleter_(path);
+}
+
+bool CPluginApp::InitInstance() {
+  helpFilePath_ = RewriteHelpPath(helpFilePath_);
+  return true;
+}
+
+void CPluginApp::WinHelp(unsigned long, unsigned command) {
+  (void)platform::OpenHelpFile(helpFilePath_, command);
+}
+
+int CPluginApp::RunDialog(int faceWidth, int faceHeight) {
+  if (busy_ == 1) return -1;
+  busy_ = 1;
+  if (dialog_ == nullptr) {
+    // The flag is only set once an object exists, so a failed creation can be retried.
+    if (factory_ != nullptr) dialog_ = factory_();
+    if (dialog_ == nullptr) {
+      busy_ = 0;
+      return -1;
+    }
+    dialogCreated_ = 1;
+  }
+  dialog_->SetFaceSize(faceWidth, faceHeight);
+  const int endCode = dialog_->RunModal();
+  busy_ = 0;
+  if (endCode != 1) return -1;
+  temporaryFiles_.push_back(dialog_->TextureFilePath());
+  return 1;
+}
+
+const std::string& CPluginApp::TextureFileName() const {
+  return dialog_ ? dialog_->TextureFilePath() : kEmpty;
+}
+
+int CPluginApp::TextureWidth() const { return dialog_ ? dialog_->TextureWidth() : 0; }
+int CPluginApp::TextureHeight() const { return dialog_ ? dialog_->TextureHeight() : 0; }
+int CPluginApp::ModelChangeChoice() const {
+  return dialog_ ? dialog_->ModelChangeChoice() : kDefaultModelChange;
+}

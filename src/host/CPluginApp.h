@@ -1,0 +1,56 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/HostDialog.h"
+
+// The module's application object: lives while the module is loaded, owns the main
+// dialog and the list of texture files, and deletes those files when it is destroyed.
+class CPluginApp {
+ public:
+  using FileDeleter = std::function<bool(const std::string&)>;
+
+  // `factory` makes the main dialog on the first run; `deleter` removes a texture file.
+  explicit CPluginApp(HostDialogFactory factory, FileDeleter deleter = nullptr);
+  ~CPluginApp();
+  CPluginApp(const CPluginApp&) = delete;
+  CPluginApp& operator=(const CPluginApp&) = delete;
+
+  // Rewrites the help path supplied for the module (three characters after the last "."
+  // become "chm") and reports whether initialisation succeeded.
+  bool InitInstance();
+  // Opens the help file; data is ignored, command is passed on.
+  void WinHelp(unsigned long data, unsigned command);
+
+  // One dialog run for the entry point: 1 when accepted, -1 otherwise.
+  int RunDialog(int faceWidth, int faceHeight);
+
+  const std::string& TextureFileName() const;
+  int TextureWidth() const;
+  int TextureHeight() const;
+  int ModelChangeChoice() const;
+
+  const std::vector<std::string>& TemporaryFiles() const { return temporaryFiles_; }
+  const std::string& HelpFilePath() const { return helpFilePath_; }
+  void SetHelpFilePath(const std::string& path) { helpFilePath_ = path; }
+  int Busy() const { return busy_; }
+  int DialogCreated() const { return dialogCreated_; }
+  HostDialog* Dialog() const { return dialog_.get(); }
+
+ private:
+  HostDialogFactory factory_;
+  FileDeleter deleter_;
+  std::vector<std::string> temporaryFiles_;
+  int busy_ = 0;
+  int dialogCreated_ = 0;
+  std::string helpFilePath_;
+  std::unique_ptr<HostDialog> dialog_;
+};
+
+// The help path the module is given before initialisation: its own path with the
+// extension "hlp".
+std::string DefaultHelpPath(const std::string& modulePath);
+// The three characters after the last "." become "chm"; a path without "." is unchanged.
+std::string RewriteHelpPath(const std::string& path);

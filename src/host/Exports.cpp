@@ -1,0 +1,32 @@
+#include "host/Exports.h"
+
+#include "host/CPluginApp.h"
+#include "host/ModuleDialog.h"
+#include "platform/ModuleServices.h"
+
+namespace {
+
+// Constructed when the module is loaded and destroyed when it is unloaded.
+struct ModuleState {
+  ModuleState() : app(&CreateModuleDialog) {
+    (void)platform::HoldNamedMarker("OrvMorvandel_1_0");
+    app.SetHelpFilePath(DefaultHelpPath(platform::ModulePath()));
+    initialised = app.InitInstance();
+  }
+  CPluginApp app;
+  bool initialised = false;
+};
+
+ModuleState theModule;
+
+}  // namespace
+
+int32_t DLLInitialization(int32_t faceWidth, int32_t faceHeight) {
+  if (!theModule.initialised) return -1;
+  return theModule.app.RunDialog(faceWidth, faceHeight);
+}
+
+const char* DLLGetTextureFileName() { return theModule.app.TextureFileName().c_str(); }
+int32_t DLLGetTextureWidth() { return theModule.app.TextureWidth(); }
+int32_t DLLGetTextureHeight() { return theModule.app.TextureHeight(); }
+int32_t DLLIsChangeModel() { return theModule.app.ModelChangeChoice(); }

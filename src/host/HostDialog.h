@@ -1,0 +1,20 @@
+#pragma once
+#include <memory>
+#include <string>
+
+// What the entry points need of the main dialog: the face size going in, one modal run,
+// and the texture values coming out.
+class HostDialog {
+ public:
+  virtual ~HostDialog() = default;
+  virtual void SetFaceSize(int width, int height) = 0;
+  // The end code: 1 for OK, 2 for cancel, -1 when the dialog could not be shown.
+  virtual int RunModal() = 0;
+  virtual const std::string& TextureFilePath() const = 0;
+  virtual int TextureWidth() const = 0;
+  virtual int TextureHeight() const = 0;
+  virtual int ModelChangeChoice() const = 0;
+};
+
+// Makes the main dialog; null when it cannot be made.
+using HostDialogFactory = std::unique_ptr<HostDialog> (*)();

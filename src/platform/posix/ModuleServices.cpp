@@ -1,0 +1,98 @@
+#include "platform/ModuleServices.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+bool IsFolder(const char* path) {
+  struct stat info;
+  return path != nullptr && *path != '\0' && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+}  // namespace
+
+std::string ModulePath() {
+  Dl_info info;
+  if (dladdr(reinterpret_cast<void*>(&ModulePath), &info) == 0 || info.dli_fname == nullptr) {
+    return {};
+  }
+  char* resolved = realpath(info.dli_fname, nullptr);
+  if (resolved == nullptr) return info.dli_fname;
+  std::string path(resolved);
+  std::free(resolved);
+  return path;
+}
+
+std::string TemporaryFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  return IsFolder(tmp) ? std::string(tmp) : std::string("/tmp");
+}
+
+std::string CreateUniqueFile(const std::string& folder, const std::string& prefix) {
+  std::string pattern = JoinPath(folder, prefix) + "XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  // mkstemp creates the file exclusively with mode 0600.
+  const int fd = mkstemp(buffer.data());
+  if (fd < 0) return {};
+  close(fd);
+  return std::string(buffer.data());
+}
+
+bool DeleteFile(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }
+
+bool HoldNamedMarker(const std::string& name) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string folder = IsFolder(runtime) ? std::string(runtime) : TemporaryFolder();
+  const std::string path = JoinPath(folder, name);
+  // Never follow a link planted under that name, and keep the file private to its owner.
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+    close(fd);
+    return false;
+  }
+  if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    close(fd);
+    return false;
+  }
+  // The descriptor stays open, and the shared lock held, until the process ends.
+  return true;
+}
+
+bool OpenHelpFile(const std::string& path, unsigned /*command*/) {
+  if (path.empty()) return false;
+  // The desktop's handler opens the file; the path is passed as one argument, no shell.
+  const char* argv[] = {"xdg-open", path.c_str(), nullptr};
+  pid_t child = 0;
+  if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv),
+                   environ) != 0) {
+    return false;
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace platform

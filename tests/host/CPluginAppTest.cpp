@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/CPluginApp.h"
+
+namespace {
+
+// A scripted dialog: each run returns the next end code and, on OK, names the next file.
+struct Script {
+  std::vector<int> endCodes;
+  int runs = 0;
+  int lastFaceWidth = 0, lastFaceHeight = 0;
+  CPluginApp* app = nullptr;
+  int nestedResult = 0;  // what a call made from inside the run returned
+  bool callFromInside = false;
+  int created = 0;
+  bool failCreation = false;
+};
+Script* script = nullptr;
+
+class ScriptedDialog : public HostDialog {
+ public:
+  void SetFaceSize(int w, int h) override {
+    script->lastFaceWidth = w;
+    script->lastFaceHeight = h;
+  }
+  int RunModal() override {
+    path_.clear();
+    const int code = script->endCodes.at(script->runs++);
+    if (script->callFromInside) script->nestedResult = script->app->RunDialog(1, 1);
+    if (code == 1) {
+      path_ = "/tmp/OrvTexture" + std::to_string(script->runs);
+      width_ = 100 * script->runs;
+      height_ = 50;
+    }
+    return code;
+  }
+  const std::string& TextureFilePath() const override { return path_; }
+  int TextureWidth() const override { return width_; }
+  int TextureHeight() const override { return height_; }
+  int ModelChangeChoice() const override { return 1; }
+
+ private:
+  std::string path_;
+  int width_ = 0, height_ = 0;
+};
+
+std::unique_ptr<HostDialog> MakeScripted() {
+  ++script->created;
+  if (script->failCreation) return nullptr;
+  return std::make_unique<ScriptedDialog>();
+}
+
+class CPluginAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override { script = &state; }
+  void TearDown() override { script = nullptr; }
+  Script state;
+};
+
+TEST_F(CPluginAppTest, GettersAnswerBeforeAnyRun) {
+  CPluginApp app(&MakeScripted, [](const std::string&) { return true; });
+  EXPECT_EQ(app.TextureFileName(), "");
+  EXPECT_EQ(app.TextureWidth(), 0);
+  EXPECT_EQ(app.TextureHeight(), 0);
+  EXPECT_EQ(app.ModelChangeChoice(), 2);
+  EXPECT_EQ(app.DialogCreated(), 0);
+}
+
+TEST_F(CPluginAppTest, AcceptedRunsListTheirFilesAndUnloadDeletesThemInOrder) {
+  std::vector<std::string> deleted;
+  {
+    CPluginApp app(&MakeScripted, [&](const std::string& path) {
+      deleted.push_back(path);
+      return false;  // failures are ignored: every file is still attempted
+    });
+    state.endCodes = {1, 2, 1};
+    EXPECT_EQ(app.RunDialog(4, 3), 1);
+    EXPECT_EQ(app.RunDialog(5, 3), -1);
+    // A cancelled run names no file but keeps the last accepted size.
+    EXPECT_EQ(app.TextureFileName(), "");
+    EXPECT_EQ(app.TextureWidth(), 100);
+    EXPECT_EQ(app.RunDialog(6, 3), 1);
+    EXPECT_EQ(state.lastFaceWidth, 6);
+    EXPECT_EQ(app.TextureFileName(), "/tmp/OrvTexture3");
+    EXPECT_EQ(app.TextureWidth(), 300);
+    EXPECT_EQ(app.ModelChangeChoice(), 1);
+    EXPECT_EQ(state.created, 1);  // one dialog object for every run
+    EXPECT_EQ(app.TemporaryFiles(), (std::vector<std::string>{"/tmp/OrvTexture1", "/tmp/OrvTexture3"}));
+    EXPECT_TRUE(deleted.empty());
+  }
+  EXPECT_EQ(deleted, (std::vector<std::string>{"/tmp/OrvTexture1", "/tmp/OrvTexture3"}));
+}
+
+TEST_F(CPluginAppTest, ACallFromInsideARunIsRefused) {
+  CPluginApp app(&MakeScripted, [](const std::string&) { return true; });
+  state.app = &app;
+  state.callFromInside = true;
+  state.endCodes = {1};
+  EXPECT_EQ(app.RunDialog(1, 1), 1);
+  EXPECT_EQ(state.nestedResult, -1);
+  EXPECT_EQ(state.runs, 1);
+  EXPECT_EQ(app.Busy(), 0);
+}
+
+TEST_F(CPluginAppTest, ADialogThatCannotBeMadeOrShownEndsTheCallAndAllowsRetry) {
+  CPluginApp app(&MakeScripted, [](const std::string&) { return true; });
+  state.failCreation = true;
+  EXPECT_EQ(app.RunDialog(1, 1), -1);
+  EXPECT_EQ(app.Busy(), 0);
+  EXPECT_EQ(app.DialogCreated(), 0);
+  state.failCreation = false;
+  state.endCodes = {-1, 1};
+  EXPECT_EQ(app.RunDialog(1, 1), -1);
+  EXPECT_EQ(app.DialogCreated(), 1);
+  EXPECT_EQ(app.RunDialog(1, 1), 1);
+  EXPECT_EQ(state.created, 2);
+}
+
+TEST(HelpPath, ThreeCharactersAfterTheLastDotBecomeChm) {
+  const struct { const char* in; const char* out; } cases[] = {
+      {"/usr/lib/orv/liborvmorvandel.hlp", "/usr/lib/orv/liborvmorvandel.chm"},
+      {"/opt/noextension", "/opt/noextension"},
+      {"short.h", "short.chm"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RewriteHelpPath(c.in), c.out) << c.in;
+  EXPECT_EQ(DefaultHelpPath("/usr/lib/liborvmorvandel.so"), "/usr/lib/liborvmorvandel.hlp");
+  EXPECT_EQ(DefaultHelpPath("/a.b/module"), "/a.b/module.hlp");
+
+  CPluginApp app(nullptr, [](const std::string&) { return true; });
+  app.SetHelpFilePath(DefaultHelpPath("/usr/lib/liborvmorvandel.so"));
+  EXPECT_TRUE(app.InitInstance());
+  EXPECT_EQ(app.HelpFilePath(), "/usr/lib/liborvmorvandel.chm");
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Loads the built module as a host would and checks what its five entry points answer.
+TEST(Module, LoadsAnswersAndUnloads) {
+  char folder[] = "/tmp/orv-runtime-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  setenv("XDG_RUNTIME_DIR", folder, 1);
+
+  void* module = dlopen(ORV_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  using Init = int (*)(int, int);
+  using Name = const char* (*)();
+  using Value = int (*)();
+  auto init = reinterpret_cast<Init>(dlsym(module, "DLLInitialization"));
+  auto name = reinterpret_cast<Name>(dlsym(module, "DLLGetTextureFileName"));
+  auto width = reinterpret_cast<Value>(dlsym(module, "DLLGetTextureWidth"));
+  auto height = reinterpret_cast<Value>(dlsym(module, "DLLGetTextureHeight"));
+  auto change = reinterpret_cast<Value>(dlsym(module, "DLLIsChangeModel"));
+  ASSERT_TRUE(init && name && width && height && change);
+
+  // Getters never fail, also before any accepted run.
+  ASSERT_NE(name(), nullptr);
+  EXPECT_STREQ(name(), "");
+  EXPECT_EQ(width(), 0);
+  EXPECT_EQ(height(), 0);
+  EXPECT_EQ(change(), 2);
+  // The module has no window yet: every run ends unaccepted, and a later one can try again.
+  EXPECT_EQ(init(4, 3), -1);
+  EXPECT_EQ(init(4, 3), -1);
+  EXPECT_STREQ(name(), "");
+
+  // The marker is a private lock file held with a shared lock while the module is loaded.
+  const std::string marker = std::string(folder) + "/OrvMorvandel_1_0";
+  struct stat info;
+  ASSERT_EQ(stat(marker.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  const int probe = open(marker.c_str(), O_RDONLY);
+  ASSERT_GE(probe, 0);
+  EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(flock(probe, LOCK_SH | LOCK_NB), 0);
+  close(probe);
+
+  EXPECT_EQ(dlclose(module), 0);
+  unlink(marker.c_str());
+  rmdir(folder);
+}
+
+TEST(Module, MarkerNeverFollowsALink) {
+  char folder[] = "/tmp/orv-runtime-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string target = std::string(folder) + "/victim";
+  const std::string marker = std::string(folder) + "/OrvMorvandel_1_0";
+  ASSERT_EQ(symlink(target.c_str(), marker.c_str()), 0);
+  setenv("XDG_RUNTIME_DIR", folder, 1);
+  void* module = dlopen(ORV_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  struct stat info;
+  EXPECT_NE(stat(target.c_str(), &info), 0);  // the link's target was not created
+  dlclose(module);
+  unlink(marker.c_str());
+  rmdir(folder);
+}
+
+}  // namespace
