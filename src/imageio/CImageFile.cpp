@@ -1,0 +1,119 @@
+#include "imageio/CImageFile.h"
+
+#include <string_view>
+
+#include "files/FilePath.h"
+#include "imageio/BmpCodec.h"
+#include "imageio/JpegCodec.h"
+#include "imageio/PcxCodec.h"
+#include "imageio/PngCodec.h"
+#include "imageio/TgaCodec.h"
+#include "imageio/TiffCodec.h"
+
+namespace {
+
+struct ExtensionRow {
+  std::string_view extension;
+  ImageFormat format;
+};
+
+// Looked up in this order; anything else is FormatAuto.
+constexpr ExtensionRow kExtensions[] = {
+    {"jpg", FormatJpeg}, {"jpeg", FormatJpeg}, {"png", FormatPng},  {"bmp", FormatBmp},
+    {"tif", FormatTiff}, {"tiff", FormatTiff}, {"tga", FormatTga},  {"pcx", FormatPcx},
+};
+
+constexpr ImageFormat kEnumerated[] = {FormatBmp, FormatJpeg, FormatPng,
+                                       FormatTiff, FormatTga, FormatPcx};
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsFolded(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (FoldAscii(text[i]) != lower[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CImageFile::EnumerateFormats(FormatCallback callback, void* context) {
+  if (callback != nullptr) {
+    for (ImageFormat format : kEnumerated) {
+      callback(format, context);
+    }
+  }
+  return true;
+}
+
+bool CImageFile::ReservedHook(void* /*argument*/) { return true; }
+
+ImageFormat CImageFile::FormatFromExtension(const std::string& path) const {
+  const std::string extension = FilePath(path).Extension();
+  for (const ExtensionRow& row : kExtensions) {
+    if (EqualsFolded(extension, row.extension)) {
+      return row.format;
+    }
+  }
+  return FormatAuto;
+}
+
+bool CImageFile::Load(const std::string& path, RasterImage& image, ImageFormat format,
+                      int flags) {
+  if (format == FormatAuto) {
+    format = FormatFromExtension(path);
+  }
+  app1Block_.clear();
+  jpegQuality_ = 90;
+  switch (format) {
+    case FormatBmp:
+      return ReadBmp(path, image, *this);
+    case FormatJpeg:
+      return ReadJpeg(path, image, *this, (flags & LoadKeepApp1) != 0,
+                      (flags & LoadEstimateQuality) != 0);
+    case FormatPng:
+      return ReadPng(path, image, *this);
+    case FormatTiff:
+      return ReadTiff(path, image);
+    case FormatPcx:
+      return ReadPcx(path, image);
+    case FormatTga:
+      return ReadTga(path, image);
+    default:
+      return false;
+  }
+}
+
+bool CImageFile::Save(const std::string& path, const RasterImage& image, ImageFormat format,
+                      int quality, int flags) {
+  if (format == FormatAuto) {
+    format = FormatFromExtension(path);
+  }
+  switch (format) {
+    case FormatBmp:
+      return WriteBmp(path, image);
+    case FormatJpeg:
+      return WriteJpeg(path, image, quality, *this, (flags & SaveWriteApp1) != 0);
+    case FormatPng:
+      return WritePng(path, image);
+    case FormatTiff:
+      return WriteTiff(path, image);
+    case FormatPcx:
+      return WritePcx(path, image);
+    case FormatTga:
+      return WriteTga(path, image);
+    default:
+      return false;
+  }
+}
+
+void CImageFile::GetApp1Block(std::vector<uint8_t>& block) const { block = app1Block_; }
+
+void CImageFile::SetApp1Block(const std::vector<uint8_t>& block) { app1Block_ = block; }
+
+int CImageFile::GetJpegQuality() const { return jpegQuality_; }

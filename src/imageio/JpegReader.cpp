@@ -1,0 +1,147 @@
+#include <cstdio>
+#include <new>
+
+#include "imageio/CImageFile.h"
+#include "imageio/CodecLimits.h"
+#include "imageio/JpegCodec.h"
+#include "imageio/JpegSupport.h"
+
+namespace {
+
+constexpr int kApp1Marker = JPEG_APP0 + 1;
+
+// A real progressive file has a few dozen scans at most; every scan walks all the image's
+// blocks, so a small file repeating scans could keep the decoder busy for hours.
+constexpr int kMaxScans = 100;
+
+// Table K.1 of the JPEG standard, natural row-major order.
+constexpr int kStandardLuminance[64] = {
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99,
+};
+
+// Everything the library touches lives here, trivially destructible, so a jump back to the
+// recovery point skips no destructor.
+struct JpegReadContext {
+  jpeg_decompress_struct info;
+  JpegErrorManager errors;
+  jpeg_progress_mgr progress;
+  std::FILE* file;
+};
+
+void LimitScans(j_common_ptr common) {
+  auto* info = reinterpret_cast<j_decompress_ptr>(common);
+  if (info->input_scan_number > kMaxScans) {
+    (*common->err->error_exit)(common);
+  }
+}
+
+// Average ratio of quantization table 0 to the standard luminance table over its 36
+// low-frequency entries, mapped back onto the library's quality scale.
+bool EstimateQuality(const jpeg_decompress_struct& info, int& quality) {
+  const JQUANT_TBL* table = info.quant_tbl_ptrs[0];
+  if (table == nullptr) {
+    return false;
+  }
+  int64_t sum = 0;
+  int64_t count = 0;
+  for (int p = 0; p < 64; ++p) {
+    if (p / 8 + p % 8 < 8) {
+      sum = static_cast<int64_t>(static_cast<double>(sum) +
+                                 table->quantval[p] * 100.0 / kStandardLuminance[p] + 0.5);
+      ++count;
+    }
+  }
+  const int64_t average = sum / count;
+  quality = static_cast<int>(average <= 100 ? (200 - average) / 2 : 5000 / average);
+  return true;
+}
+
+bool KeepFirstApp1(const jpeg_decompress_struct& info, std::vector<uint8_t>& block) {
+  for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr;
+       marker = marker->next) {
+    if (marker->marker == kApp1Marker) {
+      try {
+        block.assign(marker->data, marker->data + marker->data_length);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      return true;
+    }
+  }
+  return true;
+}
+
+// The recovery point and every library call that can jump back to it. Holds no object
+// with a destructor.
+bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner, bool keepApp1,
+            bool estimateQuality) {
+  jpeg_decompress_struct& info = context.info;
+  info.err = InstallJpegErrorManager(context.errors);
+  if (setjmp(context.errors.recovery) != 0) {
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  context.progress.progress_monitor = LimitScans;
+  info.progress = &context.progress;
+  jpeg_stdio_src(&info, context.file);
+  if (keepApp1) {
+    jpeg_save_markers(&info, kApp1Marker, 0xFFFF);
+  }
+  jpeg_read_header(&info, TRUE);
+  if (!WithinPixelCap(info.image_width, info.image_height)) {
+    return false;
+  }
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  if (info.output_components != 3) {
+    return false;
+  }
+  if (!owner.AcceptsLayout(Rgb, Depth8u)) {
+    return false;
+  }
+  const int width = static_cast<int>(info.output_width);
+  const int height = static_cast<int>(info.output_height);
+  if (!image.Create(width, height, Rgb, Depth8u, BottomUp) || !image.IsValid()) {
+    return false;
+  }
+  // The library decodes straight into the image's rows: the top line of the photograph
+  // lands in table row height - 1.
+  uint8_t* const* rows = image.Rows();
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = rows[height - 1 - static_cast<int>(info.output_scanline)];
+    if (jpeg_read_scanlines(&info, &row, 1) != 1) {
+      return false;
+    }
+  }
+  if (estimateQuality) {
+    int quality = 0;
+    if (EstimateQuality(info, quality)) {
+      owner.SetJpegQuality(quality);
+    }
+  }
+  if (keepApp1) {
+    if (!KeepFirstApp1(info, owner.App1Block())) {
+      return false;
+    }
+    jpeg_finish_decompress(&info);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadJpeg(const std::string& path, RasterImage& image, CImageFile& file, bool keepApp1,
+              bool estimateQuality) {
+  JpegReadContext context{};
+  context.file = std::fopen(path.c_str(), "rb");
+  if (context.file == nullptr) {
+    return false;
+  }
+  const bool decoded = Decode(context, image, file, keepApp1, estimateQuality);
+  jpeg_destroy_decompress(&context.info);
+  std::fclose(context.file);
+  return decoded;
+}

@@ -1,0 +1,16 @@
+#include "imageio/JpegSupport.h"
+
+namespace {
+
+[[noreturn]] void JumpToRecovery(j_common_ptr info) {
+  auto* errors = reinterpret_cast<JpegErrorManager*>(info->err);
+  std::longjmp(errors->recovery, -2);
+}
+
+}  // namespace
+
+jpeg_error_mgr* InstallJpegErrorManager(JpegErrorManager& errors) {
+  jpeg_error_mgr* manager = jpeg_std_error(&errors.manager);
+  manager->error_exit = JumpToRecovery;
+  return manager;
+}

@@ -1,0 +1,80 @@
+#include <cstdio>
+
+#include "imageio/CImageFile.h"
+#include "imageio/JpegCodec.h"
+#include "imageio/JpegSupport.h"
+
+namespace {
+
+constexpr int kApp1Marker = JPEG_APP0 + 1;
+
+// Everything the library touches lives here, trivially destructible, so a jump back to the
+// recovery point skips no destructor.
+struct JpegWriteContext {
+  jpeg_compress_struct info;
+  JpegErrorManager errors;
+  std::FILE* file;
+};
+
+// The recovery point and every library call that can jump back to it. Holds no object
+// with a destructor.
+bool Encode(JpegWriteContext& context, const RasterImage& image, int quality,
+            const uint8_t* app1, size_t app1Length) {
+  jpeg_compress_struct& info = context.info;
+  info.err = InstallJpegErrorManager(context.errors);
+  if (setjmp(context.errors.recovery) != 0) {
+    return false;
+  }
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, context.file);
+  info.image_width = static_cast<JDIMENSION>(image.Width());
+  info.image_height = static_cast<JDIMENSION>(image.Height());
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  if (app1Length > 0) {
+    // The library refuses a block longer than one marker can carry.
+    jpeg_write_marker(&info, kApp1Marker, app1, static_cast<unsigned int>(app1Length));
+  }
+  // The file always starts with the top of the picture.
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = image.PictureRow(static_cast<int>(info.next_scanline));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  return true;
+}
+
+}  // namespace
+
+bool WriteJpeg(const std::string& path, const RasterImage& image, int quality,
+               const CImageFile& file, bool writeApp1) {
+  if (quality < 0) {
+    quality = 0;
+  } else if (quality > 100) {
+    quality = 100;
+  }
+  if (!image.IsValid() || image.Format() != Rgb || image.Depth() != Depth8u) {
+    return false;
+  }
+  const std::vector<uint8_t>& block = file.App1Block();
+  const bool withApp1 = writeApp1 && !block.empty();
+
+  JpegWriteContext context{};
+  context.file = std::fopen(path.c_str(), "wb");
+  if (context.file == nullptr) {
+    return false;
+  }
+  bool written = Encode(context, image, quality, withApp1 ? block.data() : nullptr,
+                        withApp1 ? block.size() : 0);
+  jpeg_destroy_compress(&context.info);
+  if (std::fclose(context.file) != 0) {
+    written = false;
+  }
+  if (!written) {
+    std::remove(path.c_str());
+  }
+  return written;
+}

@@ -1,0 +1,117 @@
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+
+#include "imageio/CodecLimits.h"
+#include "imageio/ImageCodec.h"
+#include "imageio/PngCodec.h"
+
+namespace {
+
+// Trivially destructible, so a jump back to the library's recovery point skips no
+// destructor.
+struct PngReadContext {
+  png_structp png;
+  png_infop info;
+  std::FILE* file;
+};
+
+bool LayoutOf(int colorType, int bitDepth, PixelFormat& format, ChannelDepth& depth) {
+  switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY:
+      format = Gray;
+      break;
+    case PNG_COLOR_TYPE_RGB:
+      format = Rgb;
+      break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      format = FourChannel;
+      break;
+    default:  // palette, gray with alpha
+      return false;
+  }
+  switch (bitDepth) {
+    case 8:
+      depth = Depth8u;
+      return true;
+    case 16:
+      depth = Depth16u;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The recovery point (in the read structure) and every library call that can jump back
+// to it. Holds no object with a destructor.
+bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec) {
+  png_structp png = context.png;
+  png_infop info = context.info;
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    return false;
+  }
+  png_init_io(png, context.file);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  PixelFormat format = Rgb;
+  ChannelDepth depth = Depth8u;
+  if (!LayoutOf(png_get_color_type(png, info), png_get_bit_depth(png, info), format, depth)) {
+    return false;
+  }
+  if (!WithinPixelCap(width, height)) {
+    return false;
+  }
+  if (!codec.AcceptsLayout(format, depth)) {
+    return false;
+  }
+  const int rowCount = static_cast<int>(height);
+  if (!image.Create(static_cast<int>(width), rowCount, format, depth, BottomUp) ||
+      !image.IsValid()) {
+    return false;
+  }
+  // 16-bit samples arrive big-endian; the image holds them little-endian.
+  png_set_swap(png);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) !=
+      static_cast<size_t>(width) * static_cast<size_t>(image.BytesPerPixel())) {
+    return false;
+  }
+  // The library decodes straight into the image's rows; the top row of the file lands in
+  // table row height - 1.
+  uint8_t* const* rows = image.Rows();
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = 0; y < rowCount; ++y) {
+      png_read_row(png, rows[rowCount - 1 - y], nullptr);
+    }
+  }
+  png_read_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+bool ReadPng(const std::string& path, RasterImage& image, const ImageCodec& codec) {
+  PngReadContext context{};
+  context.file = std::fopen(path.c_str(), "rb");
+  if (context.file == nullptr) {
+    return false;
+  }
+  context.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (context.png == nullptr) {
+    std::fclose(context.file);
+    return false;
+  }
+  context.info = png_create_info_struct(context.png);
+  if (context.info == nullptr) {
+    png_destroy_read_struct(&context.png, nullptr, nullptr);
+    std::fclose(context.file);
+    return false;
+  }
+  const bool decoded = Decode(context, image, codec);
+  png_destroy_read_struct(&context.png, &context.info, nullptr);
+  std::fclose(context.file);
+  return decoded;
+}

@@ -1,0 +1,106 @@
+#include <png.h>
+#include <zlib.h>
+
+#include <csetjmp>
+#include <cstdio>
+
+#include "imageio/PngCodec.h"
+
+namespace {
+
+// Trivially destructible, so a jump back to the library's recovery point skips no
+// destructor.
+struct PngWriteContext {
+  png_structp png;
+  png_infop info;
+  std::FILE* file;
+};
+
+bool ColorTypeOf(PixelFormat format, int& colorType) {
+  switch (format) {
+    case Gray:
+      colorType = PNG_COLOR_TYPE_GRAY;
+      return true;
+    case Rgb:
+      colorType = PNG_COLOR_TYPE_RGB;
+      return true;
+    case FourChannel:
+      colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool BitDepthOf(ChannelDepth depth, int& bitDepth) {
+  switch (depth) {
+    case Depth8u:
+      bitDepth = 8;
+      return true;
+    case Depth16u:
+      bitDepth = 16;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The recovery point (in the write structure) and every library call that can jump back
+// to it. Holds no object with a destructor.
+bool Encode(PngWriteContext& context, const RasterImage& image, int colorType, int bitDepth) {
+  png_structp png = context.png;
+  png_infop info = context.info;
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    return false;
+  }
+  png_init_io(png, context.file);
+  png_set_compression_level(png, 9);
+  png_set_compression_mem_level(png, 8);
+  png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+  png_set_compression_window_bits(png, 15);
+  png_set_compression_method(png, 8);
+  png_set_compression_buffer_size(png, 8192);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()),
+               static_cast<png_uint_32>(image.Height()), bitDepth, colorType,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  // 16-bit samples are held little-endian; PNG stores them big-endian.
+  png_set_swap(png);
+  for (int y = 0; y < image.Height(); ++y) {
+    png_write_row(png, image.PictureRow(y));
+  }
+  png_write_end(png, info);
+  return true;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const RasterImage& image) {
+  int colorType = 0;
+  int bitDepth = 0;
+  if (!image.IsValid() || !ColorTypeOf(image.Format(), colorType) ||
+      !BitDepthOf(image.Depth(), bitDepth)) {
+    return false;
+  }
+  PngWriteContext context{};
+  context.file = std::fopen(path.c_str(), "wb");
+  if (context.file == nullptr) {
+    return false;
+  }
+  bool written = false;
+  context.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (context.png != nullptr) {
+    context.info = png_create_info_struct(context.png);
+    if (context.info != nullptr) {
+      written = Encode(context, image, colorType, bitDepth);
+    }
+    png_destroy_write_struct(&context.png, &context.info);
+  }
+  if (std::fclose(context.file) != 0) {
+    written = false;
+  }
+  if (!written) {
+    std::remove(path.c_str());
+  }
+  return written;
+}
