@@ -1,0 +1,73 @@
+#include "geometry/TextureConstraints.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "geometry/Rounding.h"
+
+namespace {
+
+// Far outside 2..2048 but small enough that products with photograph sizes fit 64 bits.
+constexpr double kSideBound = 1073741824.0;  // 2^30
+
+double BoundSide(double v) {
+  if (std::isnan(v)) return 0.0;
+  if (v > kSideBound) return kSideBound;
+  if (v < -kSideBound) return -kSideBound;
+  return v;
+}
+
+}  // namespace
+
+double RatioFromSlider(int position) {
+  if (position == kSliderOne) return 1.0;
+  if (position > kSliderOne) return 1.0 + (position - kSliderOne) * 0.00390625;
+  return 1.0 - (kSliderOne - position) * 0.00078125;
+}
+
+int SliderFromRatio(double ratio) {
+  if (ratio == 1.0) return kSliderOne;
+  double t = ratio >= 1.0 ? (ratio - 1.0) / 0.00390625 + kSliderOne
+                          : kSliderOne - (1.0 - ratio) / 0.00078125;
+  // Limit before rounding so that an infinite ratio cannot reach the int conversion.
+  if (!(t > kSliderMin)) return kSliderMin;
+  if (t >= kSliderMax) return kSliderMax;
+  return RoundHalfUp(t);
+}
+
+bool ReadSizeText(const std::string& text, int& value) {
+  int read = 0;
+  if (std::sscanf(text.c_str(), "%i", &read) != 1) return false;
+  value = read;
+  return true;
+}
+
+bool ReadRatioText(const std::string& text, float& value) {
+  float read = 0;
+  if (std::sscanf(text.c_str(), "%f", &read) != 1) return false;
+  value = read;
+  return true;
+}
+
+std::string SizeText(int value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%i", value);
+  return buffer;
+}
+
+std::string RatioText(double ratio) {
+  // "%.4f" of a huge value needs over 300 characters.
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.4f", ratio);
+  return buffer;
+}
+
+int RoundSide(double v) { return RoundHalfUp(BoundSide(v)); }
+
+int RoundSideF(float v) {
+  if (std::isnan(v) || v > kSideBound || v < -kSideBound)
+    return static_cast<int>(BoundSide(v));
+  return RoundHalfUpF(v);
+}
+
+int TruncSide(double v) { return static_cast<int>(std::trunc(BoundSide(v))); }

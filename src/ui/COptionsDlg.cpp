@@ -1,0 +1,39 @@
+#include "ui/COptionsDlg.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "platform/Prompts.h"
+
+namespace {
+
+// A whole integer with nothing but blanks around it.
+bool ParseInteger(const std::string& text, int& value) {
+  int read = 0;
+  int consumed = 0;
+  if (std::sscanf(text.c_str(), " %d%n", &read, &consumed) != 1) return false;
+  for (size_t i = static_cast<size_t>(consumed); i < text.size(); ++i)
+    if (!std::isspace(static_cast<unsigned char>(text[i]))) return false;
+  value = read;
+  return true;
+}
+
+}  // namespace
+
+bool COptionsDlg::Accept(int32_t selectedFormat, const std::string& qualityText,
+                         platform::Prompts& prompts) {
+  int value = 0;
+  if (!ParseInteger(qualityText, value)) {
+    prompts.ShowMessage("Please enter an integer.", kCaption, platform::MessageIcon::Warning,
+                        platform::MessageButtons::Ok);
+    return false;
+  }
+  if (value < 0 || value > 100) {
+    prompts.ShowMessage("Please enter an integer between 0 and 100.", kCaption,
+                        platform::MessageIcon::Warning, platform::MessageButtons::Ok);
+    return false;
+  }
+  formatIndex = selectedFormat;
+  quality = value;
+  return true;
+}

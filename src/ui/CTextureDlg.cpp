@@ -1,0 +1,373 @@
+#include "ui/CTextureDlg.h"
+
+#include <cmath>
+#include <vector>
+
+#include "files/FilePath.h"
+#include "geometry/RatioEstimate.h"
+#include "geometry/Rounding.h"
+#include "geometry/TextureBuild.h"
+#include "geometry/TextureConstraints.h"
+#include "imageio/CImageFile.h"
+#include "imageio/ExifReader.h"
+#include "platform/Prompts.h"
+#include "ui/ControlIds.h"
+#include "ui/DialogWindow.h"
+
+namespace {
+
+constexpr const char* kTitleSuffix = " - Orv Morvandel";
+constexpr const char* kOpenFilter =
+    "JPEG Files (*.jpg; *.jpeg)|*.jpg; *.jpeg|BMP Files (*.bmp)|*.bmp|TIFF Files (*.tif; "
+    "*.tiff)|*.tif; *.tiff|PNG Files (*.png)|*.png|Image Files (*.jpg; *.jpeg; *.bmp; *.png; "
+    "*.tif; *.tiff)|*.jpg; *.jpeg; *.bmp; *.png; *.tif; *.tiff||";
+
+constexpr const char* kStepOpen = " Open image.";
+constexpr const char* kStepAdjust =
+    " Adjust texture ratio and resolution if necessary. Press 'Guess' button to guess ratio. "
+    "Press 'OK' button when texture is ready.";
+constexpr const char* kStepSelect =
+    " Select building's wall with four left mouse clicks. Use Shift+Left click or Right click "
+    "for Pan mode.";
+
+constexpr const char* kConstructionFailed =
+    "Texture construction failed. Perhaps the selection is self-intersecting or non-convex.";
+
+// The controls that exist only while a texture is built, OK among them.
+constexpr int kTextureControls[] = {
+    IdResolutionGroup, IdWidthLabel,    IdHeightLabel,      IdConstrainRatio, IdRatioGroup,
+    IdFixWidth,        IdFixHeight,     IdRatio,            IdRatioSlider,    IdWidth,
+    IdHeight,          IdOriginal,      IdGuess,            IdOptions,        IdWidthSpin,
+    IdHeightSpin,      IdModelGroup,    IdNoModelChange,    IdChangeModelWidth,
+    IdChangeModelHeight, IdLowResolution, IdOk,
+};
+
+// The window side between runs: the members stay as they are.
+class NoWindow : public DialogWindow {
+ public:
+  void ShowFields(const DialogFields&) override {}
+  void PullFields(DialogFields&) override {}
+  void EnableControl(int, bool) override {}
+  void SetStatusText(int, const std::string&) override {}
+  void SetCaption(const std::string&) override {}
+  void SetSourceImage(const DibImage&) override {}
+  void ShowSourceEmpty(bool) override {}
+  void RedrawSource() override {}
+  void FitSource() override {}
+  void UpdateSourceZoomButtons() override {}
+  void UpdateBrowseButtons() override {}
+  void SetPreviewImage(const DibImage&) override {}
+  void ShowPreviewEmpty() override {}
+  void FitPreview() override {}
+  void SetPreviewZoom(double, bool) override {}
+  double PreviewStepZoom() const override { return 1.0; }
+  bool IsPreviewFitEnabled() const override { return false; }
+  void UpdatePreviewZoomButtons() override {}
+  bool RunOptionsDialog(COptionsDlg&) override { return false; }
+  void RecordPlacement() override {}
+  void EndDialog(int) override {}
+};
+
+NoWindow& NoWindowSide() {
+  static NoWindow none;
+  return none;
+}
+
+}  // namespace
+
+CTextureDlg::CTextureDlg(platform::Prompts& prompts)
+    : prompts_(prompts), window_(&NoWindowSide()) {}
+
+CTextureDlg::~CTextureDlg() = default;
+
+void CTextureDlg::AttachWindow(DialogWindow* window) {
+  window_ = window != nullptr ? window : &NoWindowSide();
+}
+
+void CTextureDlg::SetFaceSize(int width, int height) {
+  faceWidth_ = width;
+  faceHeight_ = height;
+}
+
+void CTextureDlg::FaceRatio(int& width, int& height) const {
+  if (faceWidth_ > 0 && faceHeight_ > 0) {
+    width = faceWidth_;
+    height = faceHeight_;
+  } else if (faceWidth_ < 0 && faceHeight_ < 0 && faceWidth_ != INT32_MIN &&
+             faceHeight_ != INT32_MIN) {
+    width = -faceWidth_;
+    height = -faceHeight_;
+  } else {
+    width = 1;
+    height = 1;
+  }
+}
+
+void CTextureDlg::StartRun() {
+  ShowFields();
+  UpdateStepText();
+  textureSaved_ = 0;
+  textureFilePath_.clear();
+  automaticModelChange_ = 1;
+  constructionGuard_ = 0;
+  window_->SetCaption(windowTitle_);
+  honourConstrain_ = 1;
+  window_->UpdateBrowseButtons();
+  window_->UpdateSourceZoomButtons();
+  UpdateTextureControls();
+  UpdateClearButton();
+  window_->UpdatePreviewZoomButtons();
+  if (firstRun_) {
+    firstRun_ = false;
+    ResetOutline(1);
+  }
+  if (sourceState_ == kPresent) {
+    window_->SetSourceImage(source_);
+    window_->FitSource();
+  }
+  if (textureState_ == kPresent) {
+    window_->SetPreviewImage(texture_);
+    window_->FitPreview();
+  }
+}
+
+void CTextureDlg::ShowFields() { window_->ShowFields(fields_); }
+void CTextureDlg::PullFields() { window_->PullFields(fields_); }
+
+void CTextureDlg::Message(const char* text, const char* caption, platform::MessageIcon icon) {
+  prompts_.ShowMessage(text, caption, icon,
+                       platform::MessageButtons::Ok);
+}
+
+void CTextureDlg::OnOpen() {
+  std::string path;
+  if (prompts_.ChooseFileToOpen("jpg", kOpenFilter, path)) OpenImage(path);
+}
+
+void CTextureDlg::OpenImage(const std::string& path) {
+  sourceState_ = kPresent;
+  textureState_ = kNone;
+  imagePath_ = FilePath(path).Text();
+
+  CImageFile file;
+  DibImage loaded;
+  if (!file.Load(path, loaded, FormatAuto, LoadKeepApp1)) {
+    Message("Opening file failed!", "Opening error",
+            platform::MessageIcon::Error);
+    sourceState_ = kFailed;
+  }
+  if (sourceState_ == kPresent && (loaded.Width() < 2 || loaded.Height() < 2)) {
+    Message("Image width and height should be at least 2 pixels.", "Open Image",
+            platform::MessageIcon::Error);
+    sourceState_ = kFailed;
+  }
+  if (sourceState_ == kPresent) {
+    source_ = loaded;
+    textureSaved_ = 0;
+    // A photograph that cannot be held in memory, or in the blue-green-red layout every
+    // build reads, counts as a file that could not be opened.
+    if (!source_.IsValid() || !source_.ConvertFormat(Bgr)) {
+      Message("Opening file failed!", "Opening error",
+              platform::MessageIcon::Error);
+      sourceState_ = kFailed;
+    }
+  }
+  if (sourceState_ == kPresent) {
+    sourceWidth_ = source_.Width();
+    sourceHeight_ = source_.Height();
+    std::vector<uint8_t> block;
+    file.GetApp1Block(block);
+    double focalMm = 0;
+    double sensorMm = 0;
+    if (!block.empty()) {
+      ExifInfo exif = ParseExif(block.data(), block.size());
+      // A value that is not a number counts as absent.
+      focalMm = std::isfinite(exif.focalLength) ? exif.focalLength : 0.0;
+      sensorMm = std::isfinite(exif.sensorWidth) ? exif.sensorWidth : 0.0;
+    }
+    focalLength_ = FocalLengthPixels(sourceWidth_, sourceHeight_, focalMm, sensorMm);
+    window_->SetSourceImage(source_);
+    window_->FitSource();
+  } else {
+    window_->ShowSourceEmpty(true);
+    window_->UpdateSourceZoomButtons();
+  }
+  window_->ShowPreviewEmpty();
+  window_->UpdatePreviewZoomButtons();
+  UpdateTextureControls();
+  UpdateClearButton();
+  ResetOutline(1);
+  windowTitle_ = path + kTitleSuffix;
+  window_->SetCaption(windowTitle_);
+  window_->UpdateBrowseButtons();
+}
+
+void CTextureDlg::ResetOutline(int resetHistory) {
+  UpdateStepText();
+  ShowFields();
+  outline_.Reset();
+  ApplyOutlineState();
+  if (resetHistory) {
+    history_.Reset();
+    history_.Push(Quadrangle());
+  }
+  history_.Push(outline_);
+  window_->RedrawSource();
+  textureState_ = kNone;
+  window_->ShowPreviewEmpty();
+  UpdateTextureControls();
+  window_->UpdatePreviewZoomButtons();
+}
+
+void CTextureDlg::OnUndo() {
+  if (history_.Undo(outline_)) ApplyOutlineState();
+}
+
+void CTextureDlg::OnRedo() {
+  if (history_.Redo(outline_)) ApplyOutlineState();
+}
+
+void CTextureDlg::ApplyOutlineState() {
+  fields_.widthText = outline_.widthText;
+  fields_.heightText = outline_.heightText;
+  fields_.ratioText = outline_.ratioText;
+  int width = 0;
+  int height = 0;
+  bool haveSize = ReadSizeText(fields_.widthText, width) && ReadSizeText(fields_.heightText, height);
+  // A completed outline keeps no size texts until one is typed; its texture is then the
+  // size last built from it.
+  if (!haveSize && outline_.builtWidth > 0 && outline_.builtHeight > 0) {
+    width = outline_.builtWidth;
+    height = outline_.builtHeight;
+    haveSize = true;
+  }
+  if (haveSize && height != 0) fields_.sliderPosition = SliderFromRatio(double(width) / height);
+  outline_.builtWidth = -1;
+  outline_.builtHeight = -1;
+  ShowFields();
+  if (haveSize || outline_.cornerCount < 4) {
+    BuildTexture(width, height, SizeMode::Explicit, 0);
+  } else {
+    int faceWidth = 1;
+    int faceHeight = 1;
+    FaceRatio(faceWidth, faceHeight);
+    BuildTexture(faceWidth, faceHeight, SizeMode::FromOutline, 0);
+  }
+  UpdateClearButton();
+  UpdateStepText();
+  window_->RedrawSource();
+}
+
+void CTextureDlg::PlaceOutline(const Point (&corners)[4]) {
+  if (outline_.cornerCount != 0) {
+    outline_.Reset();
+    ApplyOutlineState();
+  }
+  outline_.newOutline = 1;
+  for (int i = 0; i < 4; ++i) outline_.corners[i] = corners[i];
+  outline_.cornerCount = 4;
+  outline_.activeCorner = 3;
+  QuadrangleComplete();
+  outline_.editState = -1;
+  history_.Push(outline_);
+  UpdateClearButton();
+  window_->RedrawSource();
+}
+
+void CTextureDlg::UpdateStepText() {
+  const char* text = kStepSelect;
+  if (sourceState_ != kPresent)
+    text = kStepOpen;
+  else if (outline_.cornerCount == 4)
+    text = kStepAdjust;
+  window_->SetStatusText(kStepPane, text);
+}
+
+void CTextureDlg::UpdateTextureControls() {
+  bool enable = textureState_ == kPresent;
+  for (int id : kTextureControls) window_->EnableControl(id, enable);
+}
+
+void CTextureDlg::UpdateClearButton() { window_->EnableControl(IdClear, outline_.cornerCount >= 1); }
+
+void CTextureDlg::BuildTexture(int a, int b, SizeMode mode, int force) {
+  bool waiting = false;
+  bool built = false;
+  try {
+    built = RunPreviewBuild(a, b, mode, force, waiting);
+  } catch (...) {
+    built = false;
+  }
+  if (!built) ConstructionFailed(waiting);
+}
+
+// The steps of the preview build; false on any failure, which the caller reports.
+bool CTextureDlg::RunPreviewBuild(int a, int b, SizeMode mode, int force, bool& waiting) {
+  PullFields();
+  if (outline_.cornerCount < 4) {
+    textureState_ = kNone;
+    window_->ShowPreviewEmpty();
+    UpdateTextureControls();
+    window_->UpdatePreviewZoomButtons();
+    return true;
+  }
+  TextureSize size = ResolveTextureSize(a, b, mode, outline_.orderedCorners);
+  fields_.widthText = SizeText(size.width);
+  fields_.heightText = SizeText(size.height);
+  if (!force && size.width == outline_.builtWidth && size.height == outline_.builtHeight) {
+    outline_.newOutline = 0;
+    return true;
+  }
+  outline_.builtWidth = size.width;
+  outline_.builtHeight = size.height;
+  bool lowResolution = fields_.lowResolutionPreview != 0;
+  TextureSize sampling = PreviewSamplingSize(size.width, size.height, lowResolution);
+  if (!lowResolution) {
+    prompts_.BeginWaitCursor();
+    waiting = true;
+  }
+  if (!BuildPreviewTexture(source_, outline_.orderedCorners, sampling.width, sampling.height,
+                           texture_))
+    return false;
+  textureState_ = kPresent;
+  window_->SetPreviewImage(texture_);
+  if (outline_.newOutline || !window_->IsPreviewFitEnabled()) {
+    outline_.newOutline = 0;
+    window_->FitPreview();
+  } else {
+    window_->SetPreviewZoom(window_->PreviewStepZoom(), true);
+  }
+  textureSaved_ = 0;
+  UpdateTextureControls();
+  UpdateStepText();
+  ShowFields();
+  if (waiting) {
+    waiting = false;
+    prompts_.EndWaitCursor();
+  }
+  return true;
+}
+
+void CTextureDlg::ConstructionFailed(bool waiting) {
+  if (waiting) prompts_.EndWaitCursor();
+  constructionGuard_ = 1;
+  Message(kConstructionFailed, "Texture Construction",
+          platform::MessageIcon::Error);
+  textureState_ = kFailed;
+  window_->ShowPreviewEmpty();
+  window_->UpdatePreviewZoomButtons();
+  UpdateTextureControls();
+  constructionGuard_ = 0;
+}
+
+bool CTextureDlg::BuildFinalTexture(int width, int height) {
+  return ::BuildFinalTexture(source_, outline_.orderedCorners, width, height, texture_);
+}
+
+void CTextureDlg::OnLowResolutionPreview() {
+  PullFields();
+  int width = 0;
+  int height = 0;
+  if (!ReadSizeText(fields_.widthText, width) || !ReadSizeText(fields_.heightText, height)) return;
+  BuildTexture(width, height, SizeMode::Explicit, 1);
+}

@@ -1,0 +1,185 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "geometry/Quadrangle.h"
+#include "geometry/QuadrangleHistory.h"
+#include "geometry/TextureSize.h"
+#include "image/DibImage.h"
+#include "ui/DialogFields.h"
+
+#include "platform/Prompts.h"
+
+class DialogWindow;
+
+// The main dialog's state and rules, without a window: the photograph, the outline and its
+// history, the texture settings and the texture, the save options and the model-change
+// choice. The object lives as long as the module and keeps everything between runs; each
+// run attaches a window side (DialogWindow) that turns user actions into the handler calls
+// below and carries out the refresh operations the handlers name. Prompts answer the
+// questions. Handlers pull the fields first and show them after changing members.
+class CTextureDlg {
+ public:
+  // Texture and source states.
+  static constexpr int32_t kNone = 0;
+  static constexpr int32_t kPresent = 1;
+  static constexpr int32_t kFailed = -1;
+
+  explicit CTextureDlg(platform::Prompts& prompts);
+  ~CTextureDlg();
+  CTextureDlg(const CTextureDlg&) = delete;
+  CTextureDlg& operator=(const CTextureDlg&) = delete;
+
+  // The window side of the current run, or null between runs (the operations then go
+  // nowhere). It must outlive its attachment.
+  void AttachWindow(DialogWindow* window);
+  // The selected face of the host, stored by every entry call.
+  void SetFaceSize(int width, int height);
+
+  // The logic of a run start, after the window side has built its controls and views:
+  // per-run resets, caption, refresh operations, the first run's outline reset, and the
+  // views given the photograph and texture kept from the previous run.
+  void StartRun();
+
+  // Exchange with the controls.
+  void ShowFields();
+  void PullFields();
+
+  // Photograph and outline.
+  void OnOpen();  // the file-open dialog, then OpenImage
+  void OpenImage(const std::string& path);
+  void ResetOutline(int resetHistory);
+  void OnClear() { ResetOutline(0); }
+  void OnUndo();
+  void OnRedo();
+  // Copies the outline's texts into the fields and rebuilds the texture for that outline.
+  void ApplyOutlineState();
+  // Places a whole new outline as four clicks outside any placed corner would: a complete
+  // outline is first reset and applied, then the corners are stored in click order, the
+  // outline is completed and a copy is pushed into the history.
+  void PlaceOutline(const Point (&corners)[4]);
+
+  // Refresh operations.
+  void UpdateStepText();
+  void UpdateTextureControls();
+  void UpdateClearButton();
+
+  // Texture construction. The preview build: a, b are the requested size (explicit) or
+  // the ratio to impose (from outline); force rebuilds an unchanged size. Any failure ends
+  // in the construction message and texture state -1.
+  void BuildTexture(int a, int b, SizeMode mode, int force);
+  // The full-size bilinear build into the texture; false when it could not be built.
+  bool BuildFinalTexture(int width, int height);
+  // Check box 3039 clicked.
+  void OnLowResolutionPreview();
+
+  // Resolution and ratio rules.
+  void QuadrangleComplete();
+  void OnWidthChanged();   // edit 3016 lost the focus
+  void OnHeightChanged();  // edit 3017 lost the focus
+  void StepWidth(int delta);
+  void StepHeight(int delta);
+  // Up-down 3065/3066: the reported position change is subtracted (the up arrow reports -1).
+  void OnWidthSpin(int reportedDelta) { StepWidth(-reportedDelta); }
+  void OnHeightSpin(int reportedDelta) { StepHeight(-reportedDelta); }
+  // Left (down) and Right (up): one side step that ignores the ratio constraint.
+  void StepRatio(bool up);
+  void OnRatioChanged();  // edit 3036 lost the focus
+  // Trackbar 3035 scrolled. False when the notification is to be ignored entirely (no
+  // texture); true when the framework's default scroll handling is to run afterwards.
+  bool OnSliderMoved();
+  void OnOriginal();
+  void OnGuess();
+  void SyncRatioFromSize();
+
+  // Texture output and options.
+  void OnOk();
+  void OnCancel();
+  // Builds the final texture from the width and height fields and writes it to path with
+  // the writer the extension selects; false (after its message) when nothing was written.
+  bool SaveTexture(const std::string& path, const std::string& extension, int quality);
+  void OnOptions();
+  void OnModelChangeClicked();  // any of the radio buttons 3055..3057
+
+  // State, for the window side, the host and tests.
+  DialogFields& Fields() { return fields_; }
+  const DialogFields& Fields() const { return fields_; }
+  Quadrangle& Outline() { return outline_; }
+  const Quadrangle& Outline() const { return outline_; }
+  QuadrangleHistory& History() { return history_; }
+  const QuadrangleHistory& History() const { return history_; }
+  const DibImage& SourceImage() const { return source_; }
+  const DibImage& TextureImage() const { return texture_; }
+  int32_t SourceState() const { return sourceState_; }
+  int32_t TextureState() const { return textureState_; }
+  int32_t SourceWidth() const { return sourceWidth_; }
+  int32_t SourceHeight() const { return sourceHeight_; }
+  double FocalLength() const { return focalLength_; }
+  double GuessedRatio() const { return guessedRatio_; }
+  const std::string& ImagePath() const { return imagePath_; }
+  const std::string& WindowTitle() const { return windowTitle_; }
+  int32_t FaceWidth() const { return faceWidth_; }
+  int32_t FaceHeight() const { return faceHeight_; }
+  int32_t ConstructionGuard() const { return constructionGuard_; }
+  int32_t HonourConstrain() const { return honourConstrain_; }
+  int32_t OutOfRange() const { return outOfRange_; }
+  int32_t AutomaticModelChange() const { return automaticModelChange_; }
+  int32_t ModelChangeChoice() const { return fields_.modelChange; }
+  int32_t TextureSaved() const { return textureSaved_; }
+  const std::string& TextureFilePath() const { return textureFilePath_; }
+  int32_t TextureWidth() const { return textureWidth_; }
+  int32_t TextureHeight() const { return textureHeight_; }
+  int32_t SaveFormat() const { return saveFormat_; }
+  int32_t JpegQuality() const { return jpegQuality_; }
+
+ private:
+  bool RunPreviewBuild(int a, int b, SizeMode mode, int force, bool& waiting);
+  void ConstructionFailed(bool waiting);
+  void OnSideChanged(bool widthSide);
+  void RatioCommand(bool guess);
+  void ChooseModelChangeForFixedSide();
+  // The face as a positive width and height; a face with a zero side, or sides of opposite
+  // signs, counts as square.
+  void FaceRatio(int& width, int& height) const;
+  void Message(const char* text, const char* caption, platform::MessageIcon icon);
+  // The beep and the warning that a size or ratio cannot be met within the limits.
+  void RefuseResolution();
+
+  platform::Prompts& prompts_;
+  DialogWindow* window_;
+
+  DialogFields fields_;
+  int32_t faceWidth_ = 1;
+  int32_t faceHeight_ = 1;
+  std::string windowTitle_ = "Orv Morvandel";
+  bool firstRun_ = true;
+
+  // Photograph.
+  std::string imagePath_;
+  int32_t sourceState_ = kNone;
+  DibImage source_;
+  int32_t sourceWidth_ = 0;
+  int32_t sourceHeight_ = 0;
+  double focalLength_ = 0;
+
+  // Outline and texture.
+  Quadrangle outline_;
+  QuadrangleHistory history_;
+  int32_t textureState_ = kNone;
+  DibImage texture_;
+  int32_t constructionGuard_ = 0;
+
+  // Ratio editing.
+  int32_t honourConstrain_ = 1;
+  int32_t outOfRange_ = 0;
+  double guessedRatio_ = 1.0;
+  int32_t automaticModelChange_ = 1;
+
+  // Output.
+  int32_t saveFormat_ = 0;
+  int32_t jpegQuality_ = 95;
+  std::string textureFilePath_;
+  int32_t textureSaved_ = 0;
+  int32_t textureWidth_ = 0;
+  int32_t textureHeight_ = 0;
+};

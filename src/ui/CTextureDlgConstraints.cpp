@@ -1,0 +1,374 @@
+// The texture resolution and ratio rules of the main dialog: what each input changes, the
+// limits and their messages, and the automatic model-change choice.
+#include <algorithm>
+
+#include "geometry/RatioEstimate.h"
+#include "geometry/Rounding.h"
+#include "geometry/TextureConstraints.h"
+#include "platform/Prompts.h"
+#include "ui/CTextureDlg.h"
+#include "ui/DialogWindow.h"
+
+namespace {
+
+constexpr const char* kResolutionCaption = "Texture Resolution";
+constexpr const char* kRatioCaption = "Texture Ratio";
+constexpr const char* kGuessCaption = "Guess Ratio";
+constexpr const char* kEnterSize = "Please enter number from 2 to 2048.";
+constexpr const char* kEnterRatio = "Please enter number from 0.001 to 1024.";
+constexpr const char* kCannotMeet = "Texture resolution constraits does not allow entered value.";
+constexpr const char* kOriginalQuestion =
+    "Resolution and ratio constraints do not allow to set original ratio.\nCan texture "
+    "resoultion be changed to set original ratio and fit all the constraints?";
+constexpr const char* kGuessQuestion =
+    "Resolution and ratio constraints do not allow to set guessed ratio.\nCan texture "
+    "resoultion be changed to set guessed ratio and fit all the constraints?";
+
+}  // namespace
+
+void CTextureDlg::RefuseResolution() {
+  prompts_.Beep();
+  Message(kCannotMeet, kResolutionCaption, platform::MessageIcon::Warning);
+}
+
+void CTextureDlg::ChooseModelChangeForFixedSide() {
+  if (automaticModelChange_) fields_.modelChange = ModelChangeForFixedSide(fields_.fixedSide);
+}
+
+void CTextureDlg::SyncRatioFromSize() {
+  PullFields();
+  int width = 0;
+  int height = 0;
+  ReadSizeText(fields_.widthText, width);
+  ReadSizeText(fields_.heightText, height);
+  double ratio = double(width) / height;
+  fields_.ratioText = RatioText(ratio);
+  outline_.lastValidRatioText = fields_.ratioText;
+  outline_.ratioText = fields_.ratioText;
+  fields_.sliderPosition = SliderFromRatio(ratio);
+  ShowFields();
+}
+
+void CTextureDlg::QuadrangleComplete() {
+  if (constructionGuard_) return;
+  OrderCorners(outline_);
+  guessedRatio_ =
+      EstimateAspectRatio(outline_.orderedCorners, sourceWidth_, sourceHeight_, focalLength_);
+  outline_.builtWidth = -2;
+  outline_.builtHeight = -2;
+
+  if (outline_.newOutline) {
+    // A new outline takes the ratio of the selected face and covers the outline.
+    if (automaticModelChange_) {
+      fields_.modelChange = DoNotChange;
+      ShowFields();
+    }
+    int faceWidth = 1;
+    int faceHeight = 1;
+    FaceRatio(faceWidth, faceHeight);
+    BuildTexture(faceWidth, faceHeight, SizeMode::FromOutline, 1);
+    SyncRatioFromSize();
+    return;
+  }
+
+  // An edited outline keeps the ratio set before and the fixed side.
+  PullFields();
+  float ratio = 0;
+  if (fields_.ratioText.empty() || !ReadRatioText(fields_.ratioText, ratio)) return;
+  int width = 0;
+  int height = 0;
+  ReadSizeText(fields_.widthText, width);
+  ReadSizeText(fields_.heightText, height);
+  if (fields_.fixedSide == FixWidth) {
+    if (automaticModelChange_) {
+      fields_.modelChange = ChangeHeight;
+      ShowFields();
+    }
+    int derived = RoundSideF(static_cast<float>(width) / ratio);
+    if (!WithinTextureLimits(derived)) {
+      BuildTexture(width, derived, SizeMode::FromOutline, 0);
+      SyncRatioFromSize();
+      return;
+    }
+    height = derived;
+    fields_.heightText = SizeText(height);
+    outline_.heightText = fields_.heightText;
+  } else {
+    if (automaticModelChange_) {
+      fields_.modelChange = ChangeWidth;
+      ShowFields();
+    }
+    int derived = RoundSideF(static_cast<float>(height) * ratio);
+    if (!WithinTextureLimits(derived)) {
+      BuildTexture(derived, height, SizeMode::FromOutline, 0);
+      SyncRatioFromSize();
+      return;
+    }
+    width = derived;
+    fields_.widthText = SizeText(width);
+    outline_.widthText = fields_.widthText;
+  }
+  ShowFields();
+  BuildTexture(width, height, SizeMode::Explicit, 0);
+  SyncRatioFromSize();
+}
+
+void CTextureDlg::OnWidthChanged() { OnSideChanged(true); }
+void CTextureDlg::OnHeightChanged() { OnSideChanged(false); }
+
+void CTextureDlg::OnSideChanged(bool widthSide) {
+  PullFields();
+  std::string& text = widthSide ? fields_.widthText : fields_.heightText;
+  std::string& kept = widthSide ? outline_.widthText : outline_.heightText;
+  int value = 0;
+  if (text.empty() || !ReadSizeText(text, value)) {
+    text = kept;
+    ShowFields();
+    return;
+  }
+  if (!WithinTextureLimits(value)) {
+    prompts_.Beep();
+    Message(kEnterSize, kResolutionCaption, platform::MessageIcon::Warning);
+    text = kept;
+    ShowFields();
+    return;
+  }
+
+  if (!honourConstrain_ || !fields_.constrainRatio) {
+    // The ratio follows the new size.
+    int other = 0;
+    if (!ReadSizeText(widthSide ? fields_.heightText : fields_.widthText, other)) return;
+    if (widthSide)
+      BuildTexture(value, other, SizeMode::Explicit, 0);
+    else
+      BuildTexture(other, value, SizeMode::Explicit, 0);
+    SyncRatioFromSize();
+    if (automaticModelChange_) {
+      ChooseModelChangeForFixedSide();
+      ShowFields();
+    }
+    kept = text;
+    history_.Push(outline_);
+    return;
+  }
+
+  // The other side follows the typed one, whichever side is fixed.
+  float ratio = 0;
+  if (!ReadRatioText(fields_.ratioText, ratio)) return;
+  int width = widthSide ? value : RoundSideF(static_cast<float>(value) * ratio);
+  int height = widthSide ? RoundSideF(static_cast<float>(value) / ratio) : value;
+  if (!WithinTextureLimits(widthSide ? height : width)) {
+    RefuseResolution();
+    text = kept;
+    ShowFields();
+    return;
+  }
+  fields_.widthText = SizeText(width);
+  fields_.heightText = SizeText(height);
+  ShowFields();
+  outline_.widthText = fields_.widthText;
+  outline_.heightText = fields_.heightText;
+  BuildTexture(width, height, SizeMode::Explicit, 0);
+  SyncRatioFromSize();
+  history_.Push(outline_);
+}
+
+void CTextureDlg::StepWidth(int delta) {
+  PullFields();
+  int width = 0;
+  if (fields_.widthText.empty() || !ReadSizeText(fields_.widthText, width)) return;
+  fields_.widthText = SizeText(width + delta);
+  ShowFields();
+  OnWidthChanged();
+}
+
+void CTextureDlg::StepHeight(int delta) {
+  PullFields();
+  int height = 0;
+  if (fields_.heightText.empty() || !ReadSizeText(fields_.heightText, height)) return;
+  fields_.heightText = SizeText(height + delta);
+  ShowFields();
+  OnHeightChanged();
+}
+
+void CTextureDlg::StepRatio(bool up) {
+  // The fixed side stays; the other side moves by one pixel against the ratio constraint.
+  honourConstrain_ = 0;
+  if (fields_.fixedSide == FixWidth)
+    StepHeight(up ? -1 : 1);
+  else
+    StepWidth(up ? 1 : -1);
+  honourConstrain_ = 1;
+}
+
+void CTextureDlg::OnRatioChanged() {
+  PullFields();
+  if (fields_.ratioText.empty()) {
+    SyncRatioFromSize();
+    history_.Push(outline_);
+    return;
+  }
+  float ratio = 0;
+  if (!ReadRatioText(fields_.ratioText, ratio)) {
+    prompts_.Beep();
+    Message(kEnterRatio, kRatioCaption, platform::MessageIcon::Warning);
+    fields_.ratioText = outline_.lastValidRatioText;
+    ShowFields();
+    outline_.ratioText = fields_.ratioText;
+    return;
+  }
+  int width = 0;
+  int height = 0;
+  ReadSizeText(fields_.widthText, width);
+  ReadSizeText(fields_.heightText, height);
+  outOfRange_ = 0;
+  if (fields_.fixedSide == FixHeight) {
+    int derived = RoundSideF(static_cast<float>(height) * ratio);
+    if (WithinTextureLimits(derived)) {
+      width = derived;
+      fields_.widthText = SizeText(width);
+      outline_.widthText = fields_.widthText;
+    } else {
+      outOfRange_ = 1;
+    }
+  } else {
+    int derived = RoundSideF(static_cast<float>(width) / ratio);
+    if (WithinTextureLimits(derived)) {
+      height = derived;
+      fields_.heightText = SizeText(height);
+      outline_.heightText = fields_.heightText;
+    } else {
+      outOfRange_ = 1;
+    }
+  }
+
+  if (outOfRange_) {
+    // The field shows the ratio of the unchanged size again, and that state replaces the
+    // current history entry.
+    SyncRatioFromSize();
+    if (history_.CurrentIndex() > 0) history_.StepBack();
+    history_.Push(outline_);
+    RefuseResolution();
+    return;
+  }
+
+  outline_.lastValidRatioText = fields_.ratioText;
+  double reached = double(width) / height;
+  fields_.sliderPosition = SliderFromRatio(reached);
+  fields_.ratioText = RatioText(reached);
+  ChooseModelChangeForFixedSide();
+  ShowFields();
+  BuildTexture(width, height, SizeMode::Explicit, 0);
+  outline_.ratioText = fields_.ratioText;
+  history_.Push(outline_);
+}
+
+bool CTextureDlg::OnSliderMoved() {
+  if (textureState_ != kPresent) return false;
+  int previous = fields_.sliderPosition;
+  PullFields();
+  int position = fields_.sliderPosition;
+  double ratio = RatioFromSlider(position);
+  int width = 0;
+  int height = 0;
+  ReadSizeText(fields_.widthText, width);
+  ReadSizeText(fields_.heightText, height);
+  outOfRange_ = 0;
+  if (fields_.fixedSide == FixHeight) {
+    int derived = RoundSide(height * ratio);
+    if (WithinTextureLimits(derived)) {
+      width = derived;
+      fields_.widthText = SizeText(width);
+      outline_.widthText = fields_.widthText;
+    } else {
+      outOfRange_ = 1;
+    }
+  } else {
+    int derived = RoundSide(width / ratio);
+    if (WithinTextureLimits(derived)) {
+      height = derived;
+      fields_.heightText = SizeText(height);
+      outline_.heightText = fields_.heightText;
+    } else {
+      outOfRange_ = 1;
+    }
+  }
+
+  if (outOfRange_) {
+    fields_.sliderPosition = previous;
+    ShowFields();
+    RefuseResolution();
+    return true;
+  }
+  if (width == outline_.builtWidth && height == outline_.builtHeight) return true;
+
+  double reached = double(width) / height;
+  fields_.ratioText = RatioText(reached);
+  outline_.lastValidRatioText = fields_.ratioText;
+  outline_.ratioText = fields_.ratioText;
+  fields_.sliderPosition = SliderFromRatio(reached);
+  // A one-pixel change can map back onto the old position; the thumb must still move.
+  if (fields_.sliderPosition == previous) {
+    fields_.sliderPosition =
+        position > previous ? std::min(previous + 2, kSliderMax) : std::max(previous - 2, kSliderMin);
+  }
+  ChooseModelChangeForFixedSide();
+  ShowFields();
+  BuildTexture(width, height, SizeMode::Explicit, 0);
+  history_.Push(outline_);
+  return true;
+}
+
+void CTextureDlg::OnOriginal() { RatioCommand(false); }
+void CTextureDlg::OnGuess() { RatioCommand(true); }
+
+void CTextureDlg::RatioCommand(bool guess) {
+  PullFields();
+  int width = 0;
+  int height = 0;
+  ReadSizeText(fields_.widthText, width);
+  ReadSizeText(fields_.heightText, height);
+  double ratio = guessedRatio_;
+  if (!guess) {
+    int faceWidth = 1;
+    int faceHeight = 1;
+    FaceRatio(faceWidth, faceHeight);
+    ratio = double(faceWidth) / faceHeight;
+  }
+  if (guess) ChooseModelChangeForFixedSide();
+
+  bool fixWidth = fields_.fixedSide == FixWidth;
+  int derived = fixWidth ? TruncSide(width / ratio) : TruncSide(height * ratio);
+  if (WithinTextureLimits(derived)) {
+    if (fixWidth) {
+      height = derived;
+      fields_.heightText = SizeText(height);
+      outline_.heightText = fields_.heightText;
+    } else {
+      width = derived;
+      fields_.widthText = SizeText(width);
+      outline_.widthText = fields_.widthText;
+    }
+  } else {
+    platform::MessageAnswer answer =
+        prompts_.ShowMessage(guess ? kGuessQuestion : kOriginalQuestion, kGuessCaption,
+                             platform::MessageIcon::Question, platform::MessageButtons::YesNo);
+    if (answer == platform::MessageAnswer::Yes) {
+      // The texture covers the outline at the ratio, within the limits.
+      if (!guess && automaticModelChange_) fields_.modelChange = DoNotChange;
+      ShowFields();
+      if (fixWidth)
+        BuildTexture(width, derived, SizeMode::FromOutline, 0);
+      else
+        BuildTexture(derived, height, SizeMode::FromOutline, 0);
+      SyncRatioFromSize();
+      if (guess) history_.Push(outline_);
+      return;
+    }
+  }
+  if (!guess && automaticModelChange_) fields_.modelChange = DoNotChange;
+  ShowFields();
+  BuildTexture(width, height, SizeMode::Explicit, 0);
+  SyncRatioFromSize();
+  history_.Push(outline_);
+}
