@@ -1,0 +1,141 @@
+#pragma once
+// Fixtures shared by the JPEG, PNG, TIFF and dispatch tests: generated pictures, their
+// comparison by picture rows, scratch folders and the shared corpus.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "image/RasterImage.h"
+
+namespace codec_test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orv-codec-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) {
+      path_ = pattern;
+    }
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) {
+      std::filesystem::remove_all(path_, ignored);
+    }
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+enum class Pattern {
+  Exact,   // every sample differs from its neighbours: catches any misplaced byte
+  Smooth,  // gradients a lossy codec keeps within a few levels; red by x, green by y
+};
+
+inline uint32_t SampleAt(Pattern pattern, int x, int y, int c, int width, int height,
+                         ChannelDepth depth) {
+  if (pattern == Pattern::Smooth) {
+    const int span = c == 0 ? x * 255 / (width > 1 ? width - 1 : 1)
+                     : c == 1 ? y * 255 / (height > 1 ? height - 1 : 1)
+                              : (x + y) * 255 / (width + height);
+    return depth == Depth16u ? static_cast<uint32_t>(span) * 257u : static_cast<uint32_t>(span);
+  }
+  const uint32_t value = static_cast<uint32_t>(x * 7 + y * 131 + c * 50 + 3);
+  return depth == Depth16u ? (value * 977u) & 0xFFFFu : value & 0xFFu;
+}
+
+inline uint32_t ReadSample(const RasterImage& image, int x, int y, int c) {
+  const int channels = ChannelCount(image.Format());
+  const uint8_t* row = image.PictureRow(y);
+  if (image.Depth() == Depth16u) {
+    uint16_t value = 0;
+    std::memcpy(&value, row + (static_cast<size_t>(x) * channels + c) * 2, 2);
+    return value;
+  }
+  return row[static_cast<size_t>(x) * channels + c];
+}
+
+// Fills an 8- or 16-bit image through its row table.
+inline void Fill(RasterImage& image, Pattern pattern) {
+  const int channels = ChannelCount(image.Format());
+  for (int y = 0; y < image.Height(); ++y) {
+    uint8_t* row = image.PictureRow(y);
+    for (int x = 0; x < image.Width(); ++x) {
+      for (int c = 0; c < channels; ++c) {
+        const uint32_t value =
+            SampleAt(pattern, x, y, c, image.Width(), image.Height(), image.Depth());
+        if (image.Depth() == Depth16u) {
+          const uint16_t sample = static_cast<uint16_t>(value);
+          std::memcpy(row + (static_cast<size_t>(x) * channels + c) * 2, &sample, 2);
+        } else {
+          row[static_cast<size_t>(x) * channels + c] = static_cast<uint8_t>(value);
+        }
+      }
+    }
+  }
+}
+
+// Largest sample difference between two pictures of the same size and layout, compared
+// by picture rows whatever their row order; -1 when size or layout differ.
+inline int64_t MaxDifference(const RasterImage& a, const RasterImage& b) {
+  if (!a.IsValid() || !b.IsValid() || a.Width() != b.Width() || a.Height() != b.Height() ||
+      a.Format() != b.Format() || a.Depth() != b.Depth()) {
+    return -1;
+  }
+  const int channels = ChannelCount(a.Format());
+  int64_t worst = 0;
+  for (int y = 0; y < a.Height(); ++y) {
+    for (int x = 0; x < a.Width(); ++x) {
+      for (int c = 0; c < channels; ++c) {
+        const int64_t d = static_cast<int64_t>(ReadSample(a, x, y, c)) - ReadSample(b, x, y, c);
+        worst = std::max(worst, d < 0 ? -d : d);
+      }
+    }
+  }
+  return worst;
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream stream(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+  stream.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// The files of one corpus folder; empty when the corpus is absent.
+inline std::vector<std::string> CorpusFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  const std::filesystem::path root = std::filesystem::path(ORV_CORPUS_DIR) / folder;
+  std::error_code error;
+  if (!std::filesystem::is_directory(root, error)) {
+    return files;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
+    if (entry.is_regular_file()) {
+      files.push_back(entry.path().string());
+    }
+  }
+  return files;
+}
+
+}  // namespace codec_test

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "CodecTestSupport.h"
+#include "image/DibImage.h"
+#include "image/MemoryImage.h"
+#include "imageio/CImageFile.h"
+
+using namespace codec_test;
+
+namespace {
+
+// Encodes a picture with the library directly, for layouts our writer never produces.
+std::vector<uint8_t> EncodeWithLibrary(int width, int height, int components,
+                                       J_COLOR_SPACE space, bool progressive) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = components;
+  info.in_color_space = space;
+  jpeg_set_defaults(&info);
+  if (progressive) {
+    jpeg_simple_progression(&info);
+  }
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * components);
+  while (info.next_scanline < info.image_height) {
+    for (size_t i = 0; i < row.size(); ++i) {
+      row[i] = static_cast<uint8_t>(i * 5 + info.next_scanline * 3);
+    }
+    JSAMPROW pointer = row.data();
+    jpeg_write_scanlines(&info, &pointer, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<uint8_t> file(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return file;
+}
+
+// Offset of the first marker with this code, or npos.
+size_t FindMarker(const std::vector<uint8_t>& file, uint8_t code) {
+  for (size_t i = 2; i + 1 < file.size(); ++i) {
+    if (file[i] == 0xFF && file[i + 1] == code) {
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
+class JpegCodecTest : public ::testing::Test {
+ protected:
+  void SavePicture(const std::string& path, RowOrder order, int quality,
+                   Pattern pattern = Pattern::Smooth, int width = 64, int height = 48) {
+    ASSERT_TRUE(picture_.Create(width, height, Rgb, Depth8u, order));
+    Fill(picture_, pattern);
+    CImageFile file;
+    ASSERT_TRUE(file.Save(path, picture_, FormatJpeg, quality, 0));
+  }
+
+  ScratchFolder folder_;
+  MemoryImage picture_;
+};
+
+TEST_F(JpegCodecTest, ReadsBackTheWrittenPictureBottomUp) {
+  const std::string path = folder_.File("a.jpg");
+  SavePicture(path, TopDown, 95);
+  for (const bool display : {false, true}) {
+    SCOPED_TRACE(display ? "DibImage" : "MemoryImage");
+    MemoryImage memory;
+    DibImage dib;
+    RasterImage& loaded = display ? static_cast<RasterImage&>(dib) : memory;
+    CImageFile file;
+    ASSERT_TRUE(file.Load(path, loaded, FormatJpeg, 0));
+    EXPECT_EQ(loaded.Format(), Rgb);
+    EXPECT_EQ(loaded.Depth(), Depth8u);
+    EXPECT_EQ(loaded.Order(), BottomUp);
+    const int64_t difference = MaxDifference(picture_, loaded);
+    EXPECT_GE(difference, 0);
+    EXPECT_LE(difference, 8);
+    // The photograph's top line sits in the last table row: green grows with y.
+    EXPECT_LT(loaded.Rows()[loaded.Height() - 1][1], 10);
+    EXPECT_GT(loaded.Rows()[0][1], 245);
+  }
+}
+
+TEST_F(JpegCodecTest, EitherRowOrderWritesTheSameFile) {
+  SavePicture(folder_.File("top.jpg"), TopDown, 90, Pattern::Exact);
+  MemoryImage flipped;
+  ASSERT_TRUE(flipped.Create(picture_.Width(), picture_.Height(), Rgb, Depth8u, BottomUp));
+  Fill(flipped, Pattern::Exact);
+  CImageFile file;
+  ASSERT_TRUE(file.Save(folder_.File("bottom.jpg"), flipped, FormatJpeg, 90, 0));
+  EXPECT_EQ(ReadBytes(folder_.File("top.jpg")), ReadBytes(folder_.File("bottom.jpg")));
+}
+
+struct QualityCase {
+  int saved;
+  int estimated;
+};
+
+class JpegQualityTest : public JpegCodecTest,
+                        public ::testing::WithParamInterface<QualityCase> {};
+
+TEST_P(JpegQualityTest, EstimateMatchesTheLibraryScale) {
+  const std::string path = folder_.File("q.jpg");
+  SavePicture(path, TopDown, GetParam().saved);
+  MemoryImage loaded;
+  CImageFile file;
+  ASSERT_TRUE(file.Load(path, loaded, FormatJpeg, LoadEstimateQuality));
+  EXPECT_EQ(file.GetJpegQuality(), GetParam().estimated);
+}
+
+INSTANTIATE_TEST_SUITE_P(StandardTables, JpegQualityTest,
+                         ::testing::Values(QualityCase{90, 90}, QualityCase{75, 75},
+                                           QualityCase{25, 25}, QualityCase{100, 98}),
+                         [](const auto& info) {
+                           std::string name = "Quality";
+                           name += std::to_string(info.param.saved);
+                           return name;
+                         });
+
+TEST_F(JpegCodecTest, QualityWithoutEstimateStaysNinety) {
+  const std::string path = folder_.File("q.jpg");
+  SavePicture(path, TopDown, 25);
+  MemoryImage loaded;
+  CImageFile file;
+  ASSERT_TRUE(file.Load(path, loaded, FormatJpeg, 0));
+  EXPECT_EQ(file.GetJpegQuality(), 90);
+}
+
+TEST_F(JpegCodecTest, QualityIsClampedToTheLibraryRange) {
+  const struct {
+    int given;
+    int same;
+  } cases[] = {{150, 100}, {-5, 1}, {0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    SavePicture(folder_.File("given.jpg"), TopDown, c.given);
+    SavePicture(folder_.File("same.jpg"), TopDown, c.same);
+    EXPECT_EQ(ReadBytes(folder_.File("given.jpg")), ReadBytes(folder_.File("same.jpg")));
+  }
+}
+
+TEST_F(JpegCodecTest, KeepsTheFirstApp1BlockOnlyWhenAsked) {
+  ASSERT_TRUE(picture_.Create(16, 16, Rgb, Depth8u, TopDown));
+  Fill(picture_, Pattern::Smooth);
+  const std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0};
+  CImageFile writer;
+  writer.SetApp1Block(exif);
+  ASSERT_TRUE(writer.Save(folder_.File("exif.jpg"), picture_, FormatJpeg, 90, SaveWriteApp1));
+  ASSERT_TRUE(writer.Save(folder_.File("plain.jpg"), picture_, FormatJpeg, 90, 0));
+
+  const struct {
+    const char* name;
+    int flags;
+    std::vector<uint8_t> expected;
+  } cases[] = {
+      {"exif.jpg", LoadKeepApp1, exif},
+      {"exif.jpg", 0, {}},
+      {"plain.jpg", LoadKeepApp1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(c.flags));
+    MemoryImage loaded;
+    CImageFile reader;
+    reader.SetApp1Block({1, 2, 3});
+    ASSERT_TRUE(reader.Load(folder_.File(c.name), loaded, FormatJpeg, c.flags));
+    std::vector<uint8_t> block{9};
+    reader.GetApp1Block(block);
+    EXPECT_EQ(block, c.expected);
+  }
+}
+
+TEST_F(JpegCodecTest, GrayFileLoadsAsThreeEqualChannelsAndCmykFails) {
+  WriteBytes(folder_.File("gray.jpg"), EncodeWithLibrary(20, 10, 1, JCS_GRAYSCALE, false));
+  WriteBytes(folder_.File("cmyk.jpg"), EncodeWithLibrary(20, 10, 4, JCS_CMYK, false));
+  MemoryImage gray;
+  CImageFile file;
+  ASSERT_TRUE(file.Load(folder_.File("gray.jpg"), gray, FormatJpeg, 0));
+  ASSERT_EQ(gray.Format(), Rgb);
+  for (int y = 0; y < gray.Height(); ++y) {
+    for (int x = 0; x < gray.Width(); ++x) {
+      ASSERT_EQ(ReadSample(gray, x, y, 0), ReadSample(gray, x, y, 1));
+      ASSERT_EQ(ReadSample(gray, x, y, 0), ReadSample(gray, x, y, 2));
+    }
+  }
+  MemoryImage cmyk;
+  EXPECT_FALSE(file.Load(folder_.File("cmyk.jpg"), cmyk, FormatJpeg, 0));
+}
+
+TEST_F(JpegCodecTest, RefusesHostileHeadersAndScanFloods) {
+  const std::vector<uint8_t> good = EncodeWithLibrary(16, 16, 3, JCS_RGB, false);
+  // Claims 60000 x 60000 pixels (3.6 gigapixels) in a few hundred bytes.
+  std::vector<uint8_t> huge = good;
+  const size_t frame = FindMarker(huge, 0xC0);
+  ASSERT_NE(frame, std::string::npos);
+  huge[frame + 5] = huge[frame + 7] = 0xEA;
+  huge[frame + 6] = huge[frame + 8] = 0x60;
+
+  // A progressive file whose first scan is repeated 300 times.
+  const std::vector<uint8_t> progressive = EncodeWithLibrary(16, 16, 3, JCS_RGB, true);
+  const size_t first = FindMarker(progressive, 0xDA);
+  ASSERT_NE(first, std::string::npos);
+  const size_t second = FindMarker(std::vector<uint8_t>(progressive.begin() + first + 2,
+                                                        progressive.end()),
+                                   0xDA);
+  ASSERT_NE(second, std::string::npos);
+  const size_t scanEnd = first + 2 + second;
+  std::vector<uint8_t> flood(progressive.begin(), progressive.begin() + scanEnd);
+  for (int i = 0; i < 300; ++i) {
+    flood.insert(flood.end(), progressive.begin() + first, progressive.begin() + scanEnd);
+  }
+  flood.insert(flood.end(), progressive.begin() + scanEnd, progressive.end());
+
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"not a jpeg", {'G', 'I', 'F', '8', '9', 'a', 0, 0}},
+      {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 20)},
+      {"huge", huge},
+      {"scan flood", flood},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder_.File("bad.jpg");
+    WriteBytes(path, c.bytes);
+    MemoryImage loaded;
+    CImageFile file;
+    EXPECT_FALSE(file.Load(path, loaded, FormatJpeg, LoadKeepApp1 | LoadEstimateQuality));
+  }
+  MemoryImage loaded;
+  CImageFile file;
+  WriteBytes(folder_.File("progressive.jpg"), progressive);
+  EXPECT_TRUE(file.Load(folder_.File("progressive.jpg"), loaded, FormatJpeg, 0));
+}
+
+TEST_F(JpegCodecTest, TruncatedDataEndsEitherWay) {
+  SavePicture(folder_.File("whole.jpg"), TopDown, 90, Pattern::Exact, 200, 150);
+  const std::vector<uint8_t> whole = ReadBytes(folder_.File("whole.jpg"));
+  for (size_t length = 0; length < whole.size(); length += whole.size() / 23 + 1) {
+    WriteBytes(folder_.File("cut.jpg"), std::vector<uint8_t>(whole.begin(), whole.begin() + length));
+    MemoryImage loaded;
+    CImageFile file;
+    (void)file.Load(folder_.File("cut.jpg"), loaded, FormatJpeg, LoadKeepApp1);
+  }
+}
+
+TEST_F(JpegCodecTest, WriterRefusalsLeaveNoFile) {
+  MemoryImage bgr;
+  ASSERT_TRUE(bgr.Create(8, 8, Bgr, Depth8u, TopDown));
+  const std::string existing = folder_.File("existing.jpg");
+  WriteBytes(existing, {1, 2, 3});
+  CImageFile file;
+  // Refused before the file is opened, so what was there stays.
+  EXPECT_FALSE(file.Save(existing, bgr, FormatJpeg, 90, 0));
+  EXPECT_EQ(ReadBytes(existing), (std::vector<uint8_t>{1, 2, 3}));
+
+  ASSERT_TRUE(picture_.Create(8, 8, Rgb, Depth8u, TopDown));
+  Fill(picture_, Pattern::Smooth);
+  EXPECT_FALSE(file.Save(folder_.File("missing/a.jpg"), picture_, FormatJpeg, 90, 0));
+
+  // A block no marker can carry makes the library fail after the file was created.
+  file.SetApp1Block(std::vector<uint8_t>(70000, 7));
+  const std::string failed = folder_.File("failed.jpg");
+  EXPECT_FALSE(file.Save(failed, picture_, FormatJpeg, 90, SaveWriteApp1));
+  EXPECT_FALSE(Exists(failed));
+}
+
+TEST(JpegCorpus, EveryFileEndsWithTrueOrFalse) {
+  const std::vector<std::string> files = CorpusFiles("jpeg");
+  if (files.empty()) {
+    GTEST_SKIP() << "no corpus";
+  }
+  int loaded = 0;
+  for (const std::string& path : files) {
+    MemoryImage image;
+    CImageFile file;
+    if (file.Load(path, image, FormatJpeg, LoadKeepApp1 | LoadEstimateQuality)) {
+      ++loaded;
+      EXPECT_TRUE(image.IsValid()) << path;
+    }
+  }
+  EXPECT_GT(loaded, 0);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CodecTestSupport.h"
+#include "image/DibImage.h"
+#include "image/MemoryImage.h"
+#include "imageio/CImageFile.h"
+
+using namespace codec_test;
+
+namespace {
+
+// Writes a PNG with the library directly, for kinds our writer never produces.
+void WriteWithLibrary(const std::string& path, int width, int height, int colorType,
+                      int bitDepth, int interlace) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, width, height, bitDepth, colorType, interlace,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) {
+    png_color palette[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    png_set_PLTE(png, info, palette, 4);
+  }
+  png_write_info(png, info);
+  std::vector<uint8_t> row(png_get_rowbytes(png, info));
+  const int passes = png_set_interlace_handling(png);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = 0; y < height; ++y) {
+      for (size_t i = 0; i < row.size(); ++i) {
+        row[i] = static_cast<uint8_t>(colorType == PNG_COLOR_TYPE_PALETTE ? (i + y) % 4
+                                                                          : i * 7 + y * 131 + 3);
+      }
+      png_write_row(png, row.data());
+    }
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+class PngCodecTest : public ::testing::Test {
+ protected:
+  ScratchFolder folder_;
+};
+
+struct LayoutCase {
+  const char* name;
+  PixelFormat format;
+  ChannelDepth depth;
+};
+
+class PngRoundTripTest : public PngCodecTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(PngRoundTripTest, KeepsEverySampleAndBothOrdersWriteOneFile) {
+  std::vector<std::vector<uint8_t>> files;
+  for (const RowOrder order : {TopDown, BottomUp}) {
+    SCOPED_TRACE(order == TopDown ? "TopDown" : "BottomUp");
+    MemoryImage picture;
+    ASSERT_TRUE(picture.Create(47, 33, GetParam().format, GetParam().depth, order));
+    Fill(picture, Pattern::Exact);
+    const std::string path = folder_.File("a.png");
+    CImageFile file;
+    ASSERT_TRUE(file.Save(path, picture, FormatPng, 0, 0));
+    MemoryImage loaded;
+    ASSERT_TRUE(file.Load(path, loaded, FormatPng, 0));
+    EXPECT_EQ(loaded.Order(), BottomUp);
+    EXPECT_EQ(MaxDifference(picture, loaded), 0);
+    files.push_back(ReadBytes(path));
+  }
+  EXPECT_EQ(files[0], files[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PngRoundTripTest,
+                         ::testing::Values(LayoutCase{"Gray8", Gray, Depth8u},
+                                           LayoutCase{"Rgb8", Rgb, Depth8u},
+                                           LayoutCase{"Rgba8", FourChannel, Depth8u},
+                                           LayoutCase{"Gray16", Gray, Depth16u},
+                                           LayoutCase{"Rgb16", Rgb, Depth16u},
+                                           LayoutCase{"Rgba16", FourChannel, Depth16u}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PngCodecTest, SixteenBitSamplesAreBigEndianInTheFile) {
+  MemoryImage picture;
+  ASSERT_TRUE(picture.Create(1, 1, Gray, Depth16u, TopDown));
+  const uint16_t sample = 0x1234;
+  std::memcpy(picture.Rows()[0], &sample, 2);
+  const std::string path = folder_.File("g16.png");
+  CImageFile file;
+  ASSERT_TRUE(file.Save(path, picture, FormatPng, 0, 0));
+
+  std::FILE* stream = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(stream, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, stream);
+  png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  const png_bytepp rows = png_get_rows(png, info);
+  EXPECT_EQ(rows[0][0], 0x12);
+  EXPECT_EQ(rows[0][1], 0x34);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(stream);
+}
+
+TEST_F(PngCodecTest, LoadsOnlyEightAndSixteenBitGrayRgbAndRgba) {
+  const struct {
+    const char* name;
+    int colorType;
+    int bitDepth;
+    int interlace;
+    bool loads;
+  } cases[] = {
+      {"palette", PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_NONE, false},
+      {"gray 4-bit", PNG_COLOR_TYPE_GRAY, 4, PNG_INTERLACE_NONE, false},
+      {"gray with alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, PNG_INTERLACE_NONE, false},
+      {"interlaced rgb", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_ADAM7, true},
+      {"interlaced gray 16", PNG_COLOR_TYPE_GRAY, 16, PNG_INTERLACE_ADAM7, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder_.File("kind.png");
+    WriteWithLibrary(path, 13, 11, c.colorType, c.bitDepth, c.interlace);
+    MemoryImage loaded;
+    CImageFile file;
+    EXPECT_EQ(file.Load(path, loaded, FormatPng, 0), c.loads);
+    if (c.loads) {
+      // The same rows as a non-interlaced file of the same samples.
+      const std::string plain = folder_.File("plain.png");
+      WriteWithLibrary(plain, 13, 11, c.colorType, c.bitDepth, PNG_INTERLACE_NONE);
+      MemoryImage expected;
+      ASSERT_TRUE(file.Load(plain, expected, FormatPng, 0));
+      EXPECT_EQ(MaxDifference(expected, loaded), 0);
+    }
+  }
+}
+
+TEST_F(PngCodecTest, DisplayImageTakesGrayButNotRgba) {
+  const std::string gray = folder_.File("gray.png");
+  const std::string rgba = folder_.File("rgba.png");
+  WriteWithLibrary(gray, 5, 4, PNG_COLOR_TYPE_GRAY, 8, PNG_INTERLACE_NONE);
+  WriteWithLibrary(rgba, 5, 4, PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_NONE);
+  DibImage image;
+  CImageFile file;
+  ASSERT_TRUE(file.Load(gray, image, FormatAuto, LoadKeepApp1));
+  EXPECT_EQ(image.Format(), Gray);
+  EXPECT_FALSE(file.Load(rgba, image, FormatAuto, LoadKeepApp1));
+}
+
+// Rewrites the IHDR's size and its CRC, so only the claim changes.
+std::vector<uint8_t> WithClaimedSize(std::vector<uint8_t> file, uint32_t width,
+                                     uint32_t height) {
+  const size_t type = 12;  // signature 8, length 4
+  for (int i = 0; i < 4; ++i) {
+    file[type + 4 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+    file[type + 8 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
+  }
+  const uLong crc = crc32(0, file.data() + type, 17);
+  for (int i = 0; i < 4; ++i) {
+    file[type + 17 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  }
+  return file;
+}
+
+TEST_F(PngCodecTest, BadFilesEndWithFalse) {
+  MemoryImage picture;
+  ASSERT_TRUE(picture.Create(40, 30, Rgb, Depth8u, TopDown));
+  Fill(picture, Pattern::Exact);
+  const std::string path = folder_.File("good.png");
+  CImageFile file;
+  ASSERT_TRUE(file.Save(path, picture, FormatPng, 0, 0));
+  const std::vector<uint8_t> good = ReadBytes(path);
+  std::vector<uint8_t> badCrc = good;
+  badCrc[30] ^= 0xFF;
+
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"signature only", std::vector<uint8_t>(good.begin(), good.begin() + 8)},
+      {"half", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
+      {"no end chunk", std::vector<uint8_t>(good.begin(), good.end() - 12)},
+      {"header crc", badCrc},
+      {"1e5 x 1e5", WithClaimedSize(good, 100000, 100000)},
+      {"zero width", WithClaimedSize(good, 0, 30)},
+      {"more rows than data", WithClaimedSize(good, 40, 3000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bad = folder_.File("bad.png");
+    WriteBytes(bad, c.bytes);
+    MemoryImage loaded;
+    EXPECT_FALSE(file.Load(bad, loaded, FormatPng, 0));
+  }
+}
+
+TEST_F(PngCodecTest, WriterRefusalsLeaveNoFile) {
+  const std::string existing = folder_.File("existing.png");
+  WriteBytes(existing, {1, 2, 3});
+  CImageFile file;
+  for (const auto& [format, depth] : {std::pair{Bgr, Depth8u}, std::pair{Rgb, Depth32f}}) {
+    MemoryImage image;
+    ASSERT_TRUE(image.Create(4, 4, format, depth, TopDown));
+    EXPECT_FALSE(file.Save(existing, image, FormatPng, 0, 0));
+    EXPECT_EQ(ReadBytes(existing), (std::vector<uint8_t>{1, 2, 3}));
+  }
+  MemoryImage image;
+  ASSERT_TRUE(image.Create(4, 4, Rgb, Depth8u, TopDown));
+  EXPECT_FALSE(file.Save(folder_.File("missing/a.png"), image, FormatPng, 0, 0));
+}
+
+TEST(PngCorpus, EveryFileEndsWithTrueOrFalse) {
+  const std::vector<std::string> files = CorpusFiles("png");
+  if (files.empty()) {
+    GTEST_SKIP() << "no corpus";
+  }
+  int loaded = 0;
+  for (const std::string& path : files) {
+    MemoryImage image;
+    CImageFile file;
+    if (file.Load(path, image, FormatPng, 0)) {
+      ++loaded;
+      EXPECT_TRUE(image.IsValid()) << path;
+    }
+  }
+  EXPECT_GT(loaded, 0);
+}
+
+}  // namespace
