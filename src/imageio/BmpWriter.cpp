@@ -1,0 +1,83 @@
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "files/FileStream.h"
+#include "imageio/BmpCodec.h"
+
+namespace {
+
+constexpr uint32_t kHeadersSize = 54;
+
+void Put16(uint8_t* p, uint32_t value) {
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void Put32(uint8_t* p, uint32_t value) {
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
+  p[2] = static_cast<uint8_t>(value >> 16);
+  p[3] = static_cast<uint8_t>(value >> 24);
+}
+
+void FillHeaders(uint8_t* header, const RasterImage& image, uint32_t fileSize) {
+  std::memset(header, 0, kHeadersSize);
+  header[0] = 'B';
+  header[1] = 'M';
+  Put32(header + 2, fileSize);
+  Put32(header + 10, kHeadersSize);
+  Put32(header + 14, 40);
+  Put32(header + 18, static_cast<uint32_t>(image.Width()));
+  Put32(header + 22, static_cast<uint32_t>(image.Height()));
+  Put16(header + 26, 1);
+  Put16(header + 28, 24);
+}
+
+// Stored rows bottom of the picture first, blue-green-red, each padded with zeros.
+void FillPixels(uint8_t* block, const RasterImage& image, size_t rowSize) {
+  const int width = image.Width();
+  const int height = image.Height();
+  const bool swap = image.Format() == Rgb;
+  uint8_t* const* rows = image.Rows();
+  for (int k = 0; k < height; ++k) {
+    const uint8_t* in = rows[image.Order() == BottomUp ? k : height - 1 - k];
+    uint8_t* out = block + static_cast<size_t>(k) * rowSize;
+    for (int x = 0; x < width; ++x) {
+      out[0] = swap ? in[2] : in[0];
+      out[1] = in[1];
+      out[2] = swap ? in[0] : in[2];
+      out += 3;
+      in += 3;
+    }
+    std::memset(out, 0, rowSize - 3 * static_cast<size_t>(width));
+  }
+}
+
+}  // namespace
+
+bool WriteBmp(const std::string& path, const RasterImage& image) {
+  if (!image.IsValid()) return false;
+  if (image.Format() != Rgb && image.Format() != Bgr) return false;
+  const int64_t rowSize = (3 * static_cast<int64_t>(image.Width()) + 3) / 4 * 4;
+  const int64_t pixelBytes = rowSize * image.Height();
+  // The size field holds 32 bits.
+  if (pixelBytes > int64_t{UINT32_MAX} - kHeadersSize) return false;
+
+  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[static_cast<size_t>(pixelBytes)]);
+  if (block == nullptr) return false;
+  FillPixels(block.get(), image, static_cast<size_t>(rowSize));
+  uint8_t header[kHeadersSize];
+  FillHeaders(header, image, static_cast<uint32_t>(kHeadersSize + pixelBytes));
+
+  FileStream stream{FilePath(path)};
+  if (!stream.Open("wb")) return false;
+  bool ok = stream.Write(header, sizeof header) &&
+            stream.Write(block.get(), static_cast<size_t>(pixelBytes));
+  stream.Flush();
+  // Close reports an error that buffering hid from the writes (a full disk).
+  ok = stream.Close() && ok;
+  if (!ok) stream.Remove();
+  return ok;
+}
