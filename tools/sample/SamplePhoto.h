@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "geometry/Quadrangle.h"
+#include "image/RasterImage.h"
+
+// A photograph the project makes itself: a brick facade with windows and a door, seen at an
+// angle by a pinhole camera, saved as a JPEG whose Exif block names the camera.
+
+// The camera values written into the Exif block.
+struct SampleCamera {
+  double focalLengthMm = 6.0;     // tag 37386
+  uint32_t pixelWidth = 1600;     // tag 40962
+  uint32_t pixelHeight = 1200;    // tag 40963
+  double planeXResolution = 2500; // tag 41486, pixels per unit
+  uint16_t planeUnit = 3;         // tag 41488, centimetres
+};
+
+// An Intel-order Exif APP1 payload ("Exif", 0, 0, TIFF header, IFD0 with a link to an Exif
+// directory holding the five tags of the camera).
+std::vector<uint8_t> MakeExifBlock(const SampleCamera& camera);
+
+struct SampleScene {
+  double wallWidth = 10.0;    // metres
+  double wallHeight = 6.25;   // metres; the wall's real ratio is 1.6
+  double yawDegrees = 30.0;   // turn of the wall about the vertical axis
+  double distance = 14.0;     // metres from the camera to the wall's centre
+};
+
+// Draws the scene into an Rgb 8-bit image of the camera's pixel size, focal length in
+// pixels as the Exif values give it (pixel width x focal length / sensor width), and
+// returns the wall's corners in the photograph, top-left, top-right, bottom-right,
+// bottom-left, rounded to the nearest pixel. False when the image cannot be created.
+bool DrawSamplePhoto(const SampleCamera& camera, const SampleScene& scene, RasterImage& photo,
+                     Point (&wallCorners)[4]);
+
+// Draws the default scene and writes it as a JPEG (quality 92) with its Exif block.
+bool WriteSamplePhoto(const std::string& path, Point (&wallCorners)[4]);
