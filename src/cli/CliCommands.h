@@ -1,0 +1,6 @@
+#pragma once
+#include "CliCommon.h"
+
+// Each subcommand defines its table row in its own file.
+extern const CliCommand kInfoCommand;
+extern const CliCommand kConvertCommand;

@@ -1,0 +1,156 @@
+#include "CliCommon.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+namespace {
+
+const CliOption* FindOption(const std::vector<CliOption>& options, const std::string& name) {
+  for (const CliOption& option : options) {
+    if (name == option.name) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+void ReplaceNonFinite(nlohmann::ordered_json& value) {
+  if (value.is_number_float() && !std::isfinite(value.get<double>())) {
+    value = 0.0;
+  } else if (value.is_structured()) {
+    for (auto& element : value) {
+      ReplaceNonFinite(element);
+    }
+  }
+}
+
+}  // namespace
+
+bool CliArguments::Has(const std::string& name) const { return Values(name) != nullptr; }
+
+const std::vector<std::string>* CliArguments::Values(const std::string& name) const {
+  const std::vector<std::string>* found = nullptr;
+  for (const auto& [optionName, values] : options) {
+    if (optionName == name) {
+      found = &values;
+    }
+  }
+  return found;
+}
+
+void PrintCommandUsage(const CliCommand& command, std::FILE* stream) {
+  std::fprintf(stream, "usage: orv %s\n\n%s\n", command.synopsis, command.summary);
+  if (command.details != nullptr && command.details[0] != '\0') {
+    std::fprintf(stream, "\n%s", command.details);
+  }
+}
+
+int ParseArguments(const CliCommand& command, const std::vector<std::string>& arguments,
+                   const std::vector<CliOption>& options, size_t positionalCount,
+                   CliArguments& parsed) {
+  const std::string where = command.name;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--help") {
+      PrintCommandUsage(command, stdout);
+      return kExitOk;
+    }
+    if (argument.size() < 2 || argument[0] != '-') {
+      parsed.positional.push_back(argument);
+      continue;
+    }
+    std::string name = argument;
+    std::vector<std::string> values;
+    bool inlineValue = false;
+    if (const size_t equals = argument.find('='); equals != std::string::npos) {
+      name = argument.substr(0, equals);
+      values.push_back(argument.substr(equals + 1));
+      inlineValue = true;
+    }
+    const CliOption* option = FindOption(options, name);
+    if (option == nullptr) {
+      return ReportError(where, "unknown option '" + name + "'", kExitUsage);
+    }
+    if (inlineValue && option->valueCount != 1) {
+      return ReportError(where, "option '" + name + "' takes no '=' value", kExitUsage);
+    }
+    if (!inlineValue) {
+      for (int k = 0; k < option->valueCount; ++k) {
+        if (i + 1 >= arguments.size()) {
+          return ReportError(where, "option '" + name + "' needs " +
+                                        std::to_string(option->valueCount) +
+                                        (option->valueCount == 1 ? " value" : " values"),
+                             kExitUsage);
+        }
+        values.push_back(arguments[++i]);
+      }
+    }
+    parsed.options.emplace_back(name, std::move(values));
+  }
+  if (parsed.positional.size() != positionalCount) {
+    return ReportError(where,
+                       parsed.positional.size() < positionalCount ? "missing argument"
+                                                                  : "too many arguments",
+                       kExitUsage);
+  }
+  return -1;
+}
+
+int ReportError(const std::string& subject, const std::string& reason, int status) {
+  std::fprintf(stderr, "orv: %s: %s\n", subject.c_str(), reason.c_str());
+  return status;
+}
+
+bool ParseInteger(const std::string& text, int& value) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') {
+    ++begin;
+  }
+  const auto [stop, error] = std::from_chars(begin, end, value);
+  return error == std::errc() && stop == end && begin != end;
+}
+
+void CliResult::Add(const std::string& key, const std::string& value) { fields_[key] = value; }
+
+void CliResult::Add(const std::string& key, const char* value) {
+  fields_[key] = std::string(value);
+}
+
+void CliResult::Add(const std::string& key, int64_t value) { fields_[key] = value; }
+
+void CliResult::Add(const std::string& key, double value) {
+  fields_[key] = std::isfinite(value) ? value : 0.0;
+}
+
+void CliResult::Add(const std::string& key, nlohmann::ordered_json value) {
+  ReplaceNonFinite(value);
+  fields_[key] = std::move(value);
+}
+
+void CliResult::Print(bool json, std::FILE* stream) const {
+  if (json) {
+    std::fprintf(stream, "%s\n", fields_.dump().c_str());
+    return;
+  }
+  for (const auto& [key, value] : fields_.items()) {
+    const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+    std::fprintf(stream, "%s: %s\n", key.c_str(), text.c_str());
+  }
+}
+
+double FloatForDisplay(float value) {
+  if (!std::isfinite(value)) {
+    return 0.0;
+  }
+  char buffer[64];
+  const auto [stop, error] = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
+  if (error != std::errc()) {
+    return static_cast<double>(value);
+  }
+  *stop = '\0';
+  return std::strtod(buffer, nullptr);
+}

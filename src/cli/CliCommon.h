@@ -1,0 +1,73 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+// Exit statuses of every subcommand.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;  // a file that cannot be read or written, a failed build
+constexpr int kExitUsage = 2;    // unknown option, malformed value, point outside the photograph
+
+// One subcommand: its row in the dispatch table of main.cpp.
+struct CliCommand {
+  const char* name;
+  const char* synopsis;  // "info PHOTO [--json]"
+  const char* summary;   // one line for "orv --help"
+  const char* details;   // further usage text, printed by "orv NAME --help"; may be empty
+  int (*run)(const CliCommand& command, const std::vector<std::string>& arguments);
+};
+
+// An option a subcommand accepts: "--name" followed by valueCount values (0 for a flag).
+// A single value may also be written "--name=value".
+struct CliOption {
+  const char* name;
+  int valueCount;
+};
+
+struct CliArguments {
+  std::vector<std::string> positional;
+  // The values of every option given, by name; a flag given maps to no values.
+  std::vector<std::pair<std::string, std::vector<std::string>>> options;
+
+  bool Has(const std::string& name) const;
+  // The values of the last occurrence of an option; null when it was not given.
+  const std::vector<std::string>* Values(const std::string& name) const;
+};
+
+// Parses a subcommand's arguments. Returns -1 when the command should run; otherwise the
+// exit status to end with: kExitOk after printing the usage for --help, kExitUsage after
+// an error line for an unknown option, a missing value or a wrong count of positionals.
+int ParseArguments(const CliCommand& command, const std::vector<std::string>& arguments,
+                   const std::vector<CliOption>& options, size_t positionalCount,
+                   CliArguments& parsed);
+
+void PrintCommandUsage(const CliCommand& command, std::FILE* stream);
+
+// "orv: <subject>: <reason>" on stderr; returns the status given.
+int ReportError(const std::string& subject, const std::string& reason, int status);
+
+// A whole-number value; false for anything else (a sign, digits, nothing after them).
+bool ParseInteger(const std::string& text, int& value);
+
+// The fields of one result, in the order added. Printed as one JSON object or as
+// "key: value" lines. A number that is not finite is stored as 0, so neither form can
+// hold NaN or infinity.
+class CliResult {
+ public:
+  void Add(const std::string& key, const std::string& value);
+  void Add(const std::string& key, const char* value);
+  void Add(const std::string& key, int64_t value);
+  void Add(const std::string& key, int value) { Add(key, static_cast<int64_t>(value)); }
+  void Add(const std::string& key, double value);
+  void Add(const std::string& key, nlohmann::ordered_json value);
+
+  void Print(bool json, std::FILE* stream) const;
+
+ private:
+  nlohmann::ordered_json fields_ = nlohmann::ordered_json::object();
+};
+
+// The double a reader of the float's shortest decimal spelling would get (5.4f prints as
+// 5.4, not 5.400000095367432); 0 for a value that is not finite.
+double FloatForDisplay(float value);

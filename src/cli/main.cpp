@@ -1,0 +1,48 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CliCommands.h"
+#include "CliCommon.h"
+
+namespace {
+
+// The subcommands, in the order "orv --help" lists them.
+const CliCommand* const kCommands[] = {
+    &kInfoCommand,
+    &kConvertCommand,
+};
+
+void PrintUsage(std::FILE* stream) {
+  std::fprintf(stream, "usage: orv COMMAND [ARGUMENTS]\n       orv --help | --version\n\n");
+  std::fprintf(stream, "commands:\n");
+  for (const CliCommand* command : kCommands) {
+    std::fprintf(stream, "  %-10s %s\n", command->name, command->summary);
+  }
+  std::fprintf(stream, "\n'orv COMMAND --help' describes a command.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintUsage(stderr);
+    return kExitUsage;
+  }
+  const std::string first = argv[1];
+  if (first == "--help") {
+    PrintUsage(stdout);
+    return kExitOk;
+  }
+  if (first == "--version") {
+    std::printf("orv %s\n", ORV_VERSION);
+    return kExitOk;
+  }
+  for (const CliCommand* command : kCommands) {
+    if (first == command->name) {
+      const std::vector<std::string> arguments(argv + 2, argv + argc);
+      return command->run(*command, arguments);
+    }
+  }
+  return ReportError(first, "unknown command (see 'orv --help')", kExitUsage);
+}

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "../imageio/CodecTestSupport.h"
+#include "image/MemoryImage.h"
+#include "imageio/CImageFile.h"
+
+extern char** environ;
+
+using namespace codec_test;
+
+namespace {
+
+struct OrvRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class OrvTest : public ::testing::Test {
+ protected:
+  // Runs orv with the arguments, capturing both streams.
+  OrvRun Orv(const std::vector<std::string>& arguments) {
+    const std::string outPath = folder_.File("stdout");
+    const std::string errPath = folder_.File("stderr");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    std::vector<std::string> words = {ORV_EXECUTABLE};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+      argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    OrvRun run;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, ORV_EXECUTABLE, &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    const std::vector<uint8_t> out = ReadBytes(outPath);
+    const std::vector<uint8_t> err = ReadBytes(errPath);
+    run.out.assign(out.begin(), out.end());
+    run.err.assign(err.begin(), err.end());
+    return run;
+  }
+
+  // A 64 x 48 JPEG, optionally with an APP1 block.
+  std::string Photo(const std::string& name, const std::vector<uint8_t>& app1 = {}) {
+    MemoryImage picture;
+    EXPECT_TRUE(picture.Create(64, 48, Rgb, Depth8u, TopDown));
+    Fill(picture, Pattern::Smooth);
+    CImageFile file;
+    file.SetApp1Block(app1);
+    const std::string path = folder_.File(name);
+    EXPECT_TRUE(file.Save(path, picture, FormatAuto, 90, SaveWriteApp1));
+    return path;
+  }
+
+  // One failure: the status, a single "orv: " line naming the subject, nothing on stdout.
+  // The codec libraries' own warnings may come before it.
+  void ExpectFailure(const OrvRun& run, int status, const std::string& subject) {
+    EXPECT_EQ(run.status, status);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    const size_t last = run.err.rfind('\n', run.err.size() >= 2 ? run.err.size() - 2 : 0);
+    const std::string lastLine = run.err.substr(last == std::string::npos ? 0 : last + 1);
+    EXPECT_EQ(lastLine.rfind("orv: " + subject + ": ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find("orv: "), run.err.size() - lastLine.size()) << run.err;
+    EXPECT_EQ(lastLine.back(), '\n');
+  }
+
+  ScratchFolder folder_;
+};
+
+// Little-endian Exif block with one directory: focal length 73/10 (rational, or the float
+// given), pixel sizes 2000 x 1500, focal plane x resolution 4000/1 per centimetre.
+std::vector<uint8_t> ExifBlock(bool floatFocalLength = false, float focalLength = 0) {
+  std::vector<uint8_t> b = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0};
+  auto u16 = [&b](uint32_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  auto u32 = [&](uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  auto entry = [&](uint32_t tag, uint32_t format, uint32_t value) {
+    u16(tag);
+    u16(format);
+    u32(1);
+    u32(value);
+  };
+  u16(5);
+  uint32_t floatBits = 0;
+  std::memcpy(&floatBits, &focalLength, 4);
+  if (floatFocalLength) {
+    entry(37386, 11, floatBits);
+  } else {
+    entry(37386, 5, 74);
+  }
+  entry(40962, 4, 2000);
+  entry(40963, 4, 1500);
+  entry(41486, 5, 82);
+  entry(41488, 3, 3);
+  u32(0);
+  u32(73);  // TIFF offset 74
+  u32(10);
+  u32(4000);  // TIFF offset 82
+  u32(1);
+  return b;
+}
+
+TEST_F(OrvTest, InfoPrintsSizeAndCameraValues) {
+  const std::string photo = Photo("photo.jpg", ExifBlock());
+  const OrvRun json = Orv({"info", photo, "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::ordered_json fields = nlohmann::ordered_json::parse(json.out);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : fields.items()) {
+    keys.push_back(key);
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"width", "height", "focal_length_mm",
+                                            "sensor_width_mm", "focal_length_px"}));
+  EXPECT_EQ(fields["width"], 64);
+  EXPECT_EQ(fields["height"], 48);
+  EXPECT_DOUBLE_EQ(fields["focal_length_mm"].get<double>(), 7.3);
+  EXPECT_DOUBLE_EQ(fields["sensor_width_mm"].get<double>(), 5.0);
+  // max(W, H) x F / S, with F as the float the Exif reader holds.
+  EXPECT_NEAR(fields["focal_length_px"].get<double>(), 64 * 7.3 / 5, 1e-5);
+
+  const OrvRun text = Orv({"info", photo});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out.substr(0, text.out.find("focal_length_px")),
+            "width: 64\nheight: 48\nfocal_length_mm: 7.3\nsensor_width_mm: 5.0\n");
+}
+
+TEST_F(OrvTest, InfoWithoutUsableExifFallsBackToTheLongerSide) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> app1;
+  } cases[] = {
+      {"none.jpg", {}},
+      {"nan.jpg", ExifBlock(true, std::nanf(""))},
+      {"inf.jpg", ExifBlock(true, INFINITY)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OrvRun run = Orv({"info", Photo(c.name, c.app1), "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json fields = nlohmann::json::parse(run.out);
+    EXPECT_EQ(fields["focal_length_mm"], 0.0);
+    EXPECT_EQ(fields["focal_length_px"], 64.0);
+  }
+}
+
+TEST_F(OrvTest, InfoFailures) {
+  MemoryImage thin;
+  ASSERT_TRUE(thin.Create(1, 40, Rgb, Depth8u, TopDown));
+  Fill(thin, Pattern::Smooth);
+  MemoryImage rgba;
+  ASSERT_TRUE(rgba.Create(8, 8, FourChannel, Depth8u, TopDown));
+  CImageFile file;
+  ASSERT_TRUE(file.Save(folder_.File("thin.png"), thin, FormatPng, 0, 0));
+  ASSERT_TRUE(file.Save(folder_.File("rgba.png"), rgba, FormatPng, 0, 0));
+  WriteBytes(folder_.File("broken.jpg"), {0xFF, 0xD8, 0xFF});
+
+  for (const char* name : {"missing.jpg", "thin.png", "rgba.png", "broken.jpg", "a.gif"}) {
+    SCOPED_TRACE(name);
+    const std::string path = folder_.File(name);
+    ExpectFailure(Orv({"info", path, "--json"}), 1, path);
+  }
+  const std::string photo = Photo("photo.jpg");
+  ExpectFailure(Orv({"info", photo, "--size"}), 2, "info");
+  ExpectFailure(Orv({"info"}), 2, "info");
+  ExpectFailure(Orv({"info", photo, photo}), 2, "info");
+}
+
+TEST_F(OrvTest, ConvertKeepsEveryLayoutAWriterTakes) {
+  MemoryImage rgba;
+  ASSERT_TRUE(rgba.Create(23, 17, FourChannel, Depth8u, TopDown));
+  Fill(rgba, Pattern::Exact);
+  CImageFile file;
+  ASSERT_TRUE(file.Save(folder_.File("in.png"), rgba, FormatPng, 0, 0));
+
+  const OrvRun run = Orv({"convert", folder_.File("in.png"), folder_.File("out.tif")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.empty());
+  MemoryImage loaded;
+  ASSERT_TRUE(file.Load(folder_.File("out.tif"), loaded, FormatTiff, 0));
+  EXPECT_EQ(MaxDifference(rgba, loaded), 0);
+
+  // JPEG takes only three 8-bit samples: the conversion fails and leaves nothing.
+  const std::string jpeg = folder_.File("out.jpg");
+  ExpectFailure(Orv({"convert", folder_.File("in.png"), jpeg}), 1, jpeg);
+  EXPECT_FALSE(Exists(jpeg));
+}
+
+TEST_F(OrvTest, ConvertQuality) {
+  const std::string photo = Photo("photo.png");
+  const struct {
+    std::vector<std::string> options;
+    int estimated;
+  } cases[] = {{{}, 95}, {{"--quality", "50"}, 50}, {{"--quality=25"}, 25}};
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"convert", photo, folder_.File("out.jpeg")};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const OrvRun run = Orv(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    MemoryImage loaded;
+    CImageFile file;
+    ASSERT_TRUE(file.Load(folder_.File("out.jpeg"), loaded, FormatJpeg, LoadEstimateQuality));
+    EXPECT_EQ(file.GetJpegQuality(), c.estimated);
+  }
+}
+
+TEST_F(OrvTest, ConvertFailures) {
+  const std::string photo = Photo("photo.jpg");
+  const std::string out = folder_.File("out.png");
+  ExpectFailure(Orv({"convert", folder_.File("missing.bmp"), out}), 1, folder_.File("missing.bmp"));
+  ExpectFailure(Orv({"convert", photo, out, "--quality", "high"}), 2, "convert");
+  ExpectFailure(Orv({"convert", photo, out, "--quality"}), 2, "convert");
+  ExpectFailure(Orv({"convert", photo, folder_.File("out.gif")}), 2, folder_.File("out.gif"));
+  ExpectFailure(Orv({"convert", photo}), 2, "convert");
+  ExpectFailure(Orv({"convert", photo, folder_.File("no/such/folder/out.png")}), 1,
+                folder_.File("no/such/folder/out.png"));
+  EXPECT_FALSE(Exists(out));
+  EXPECT_FALSE(Exists(folder_.File("out.gif")));
+}
+
+TEST_F(OrvTest, HelpVersionAndUnknownCommands) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, {"info", "--help"}, {"convert", "--help"}}) {
+    const OrvRun run = Orv(arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("usage: orv", 0), 0u) << run.out;
+    EXPECT_TRUE(run.err.empty());
+  }
+  const OrvRun version = Orv({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("orv ", 0), 0u);
+  ExpectFailure(Orv({"frobnicate"}), 2, "frobnicate");
+  EXPECT_EQ(Orv({}).status, 2);
+}
+
+}  // namespace
