@@ -1,0 +1,165 @@
+// Opening a photograph through CImageFile beside a bare libjpeg decode of the same file,
+// and writing a texture in each output format.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <jpeglib.h>
+
+#include "image/DibImage.h"
+#include "image/MemoryImage.h"
+#include "imageio/CImageFile.h"
+
+namespace {
+
+// A scratch folder for the whole run, removed at exit.
+const std::filesystem::path& Scratch() {
+  static const std::filesystem::path folder = [] {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orv-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::abort();
+    }
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(Scratch(), ignored);
+    });
+    return std::filesystem::path(pattern);
+  }();
+  return folder;
+}
+
+// Gradients with pixel noise, so that the entropy coder has photograph-like work.
+void FillPhotoLike(RasterImage& image) {
+  uint32_t state = 12345;
+  for (int y = 0; y < image.Height(); ++y) {
+    uint8_t* row = image.PictureRow(y);
+    for (int x = 0; x < image.Width(); ++x) {
+      state = state * 1664525u + 1013904223u;
+      const int noise = static_cast<int>(state >> 28) - 8;
+      row[3 * x + 0] = static_cast<uint8_t>(std::clamp(x * 255 / image.Width() + noise, 0, 255));
+      row[3 * x + 1] = static_cast<uint8_t>(std::clamp(y * 255 / image.Height() + noise, 0, 255));
+      row[3 * x + 2] = static_cast<uint8_t>(std::clamp(((x ^ y) & 0xFF) / 2 + 64 + noise, 0, 255));
+    }
+  }
+}
+
+const std::string& PhotoPath() {
+  static const std::string path = [] {
+    const std::string file = (Scratch() / "photo.jpg").string();
+    MemoryImage photo;
+    if (!photo.Create(6000, 4000, Rgb, Depth8u, TopDown)) {
+      std::abort();
+    }
+    FillPhotoLike(photo);
+    CImageFile writer;
+    if (!writer.Save(file, photo, FormatJpeg, 92, 0)) {
+      std::abort();
+    }
+    return file;
+  }();
+  return path;
+}
+
+// The least a program can do with libjpeg to get the photograph's pixels into memory.
+bool DecodeWithLibrary(const std::string& path, std::unique_ptr<uint8_t[]>& pixels,
+                       size_t& capacity) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    return false;
+  }
+  jpeg_decompress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&info);
+  jpeg_stdio_src(&info, file);
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  const size_t stride = static_cast<size_t>(info.output_width) * 3;
+  const size_t size = stride * info.output_height;
+  if (size > capacity) {
+    pixels.reset(new uint8_t[size]);
+    capacity = size;
+  }
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = pixels.get() + stride * info.output_scanline;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  std::fclose(file);
+  return true;
+}
+
+void BM_LoadPhoto_CImageFile(benchmark::State& state) {
+  const std::string& path = PhotoPath();
+  const bool reuse = state.range(0) != 0;
+  DibImage kept;
+  for (auto _ : state) {
+    DibImage fresh;
+    DibImage& image = reuse ? kept : fresh;
+    CImageFile file;
+    if (!file.Load(path, image, FormatAuto, LoadKeepApp1)) {
+      state.SkipWithError("load failed");
+      break;
+    }
+    benchmark::DoNotOptimize(image.Rows()[0][0]);
+  }
+  state.SetItemsProcessed(state.iterations() * 6000 * 4000);
+}
+
+void BM_LoadPhoto_Libjpeg(benchmark::State& state) {
+  const std::string& path = PhotoPath();
+  const bool reuse = state.range(0) != 0;
+  std::unique_ptr<uint8_t[]> kept;
+  size_t keptCapacity = 0;
+  for (auto _ : state) {
+    std::unique_ptr<uint8_t[]> fresh;
+    size_t freshCapacity = 0;
+    if (!DecodeWithLibrary(path, reuse ? kept : fresh, reuse ? keptCapacity : freshCapacity)) {
+      state.SkipWithError("decode failed");
+      break;
+    }
+    benchmark::DoNotOptimize((reuse ? kept : fresh)[0]);
+  }
+  state.SetItemsProcessed(state.iterations() * 6000 * 4000);
+}
+
+// Arg 0: a new image every load, as opening a photograph does; 1: the same image again.
+BENCHMARK(BM_LoadPhoto_CImageFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPhoto_Libjpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_SaveTexture(benchmark::State& state, ImageFormat format, const char* name) {
+  MemoryImage texture;
+  if (!texture.Create(2048, 2048, Rgb, Depth8u, TopDown)) {
+    state.SkipWithError("no texture");
+    return;
+  }
+  FillPhotoLike(texture);
+  const std::string path = (Scratch() / name).string();
+  for (auto _ : state) {
+    CImageFile file;
+    if (!file.Save(path, texture, format, 95, 0)) {
+      state.SkipWithError("save failed");
+      break;
+    }
+  }
+  std::error_code error;
+  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path, error)) / 1e6;
+  state.SetItemsProcessed(state.iterations() * 2048 * 2048);
+}
+
+BENCHMARK_CAPTURE(BM_SaveTexture, Jpeg, FormatJpeg, "t.jpg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaveTexture, Tiff, FormatTiff, "t.tif")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaveTexture, Bmp, FormatBmp, "t.bmp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaveTexture, Png, FormatPng, "t.png")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
