@@ -68,6 +68,9 @@ void CTextureDlg::QuadrangleComplete() {
     FaceRatio(faceWidth, faceHeight);
     BuildTexture(faceWidth, faceHeight, SizeMode::FromOutline, 1);
     SyncRatioFromSize();
+    // That size is the outline's accepted one: a refused entry and undo come back to it.
+    outline_.widthText = fields_.widthText;
+    outline_.heightText = fields_.heightText;
     return;
   }
 

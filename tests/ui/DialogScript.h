@@ -1,0 +1,184 @@
+#pragma once
+// A scripted window side and scripted prompts: tests drive CTextureDlg as a user drives the
+// dialog and read back what the user would see.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "geometry/TextureConstraints.h"
+#include "image/DibImage.h"
+#include "image/MemoryImage.h"
+#include "imageio/CImageFile.h"
+#include "platform/Prompts.h"
+#include "ui/COptionsDlg.h"
+#include "ui/CTextureDlg.h"
+#include "ui/ControlIds.h"
+#include "ui/HeadlessWindow.h"
+
+struct ShownMessage {
+  std::string text;
+  std::string caption;
+  platform::MessageIcon icon;
+  platform::MessageButtons buttons;
+};
+
+class ScriptedPrompts : public platform::Prompts {
+ public:
+  platform::MessageAnswer ShowMessage(const std::string& text, const std::string& caption,
+                                      platform::MessageIcon icon,
+                                      platform::MessageButtons buttons) override {
+    messages.push_back({text, caption, icon, buttons});
+    if (whileShown) whileShown();
+    if (buttons == platform::MessageButtons::Ok) return platform::MessageAnswer::Ok;
+    if (answers.empty()) return platform::MessageAnswer::No;
+    platform::MessageAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void Beep() override { ++beeps; }
+  void BeginWaitCursor() override { ++waitBegun; }
+  void EndWaitCursor() override { ++waitEnded; }
+  bool ChooseFileToOpen(const std::string& defaultExtension, const std::string& filter,
+                        std::string& path) override {
+    openExtension = defaultExtension;
+    openFilter = filter;
+    if (fileToOpen.empty()) return false;
+    path = fileToOpen;
+    return true;
+  }
+
+  std::vector<ShownMessage> messages;
+  std::deque<platform::MessageAnswer> answers;  // for Yes/No questions; No when empty
+  std::function<void()> whileShown;             // runs while a message is on screen
+  int beeps = 0;
+  int waitBegun = 0;
+  int waitEnded = 0;
+  std::string fileToOpen;
+  std::string openExtension;
+  std::string openFilter;
+};
+
+// Records the view and zoom operations by name; the options dialog runs a script.
+class ScriptedWindow : public HeadlessWindow {
+ public:
+  void SetSourceImage(const DibImage&) override { log.push_back("SetSourceImage"); }
+  void ShowSourceEmpty(bool notice) override {
+    log.push_back(notice ? "ShowSourceEmpty(notice)" : "ShowSourceEmpty");
+  }
+  void FitSource() override { log.push_back("FitSource"); }
+  void UpdateBrowseButtons() override { log.push_back("UpdateBrowseButtons"); }
+  void SetPreviewImage(const DibImage& texture) override {
+    log.push_back("SetPreviewImage");
+    previewWidth = texture.Width();
+    previewHeight = texture.Height();
+  }
+  void ShowPreviewEmpty() override { log.push_back("ShowPreviewEmpty"); }
+  void FitPreview() override { log.push_back("FitPreview"); }
+  void SetPreviewZoom(double factor, bool force) override {
+    log.push_back("SetPreviewZoom(" + std::to_string(factor) + (force ? ",1)" : ",0)"));
+  }
+  double PreviewStepZoom() const override { return 2.0; }
+  bool IsPreviewFitEnabled() const override { return previewFitEnabled; }
+  bool RunOptionsDialog(COptionsDlg& options) override {
+    return optionsScript ? optionsScript(options) : false;
+  }
+  void RecordPlacement() override { log.push_back("RecordPlacement"); }
+
+  bool Logged(const std::string& entry) const {
+    for (const std::string& e : log)
+      if (e == entry) return true;
+    return false;
+  }
+
+  std::vector<std::string> log;
+  bool previewFitEnabled = true;
+  int previewWidth = 0;
+  int previewHeight = 0;
+  std::function<bool(COptionsDlg&)> optionsScript;
+};
+
+// A folder of its own under the system's temporary folder, removed afterwards.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orv_ui_XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// A width x height photograph whose pixels all differ from their neighbours, as BMP.
+inline bool WritePatternPhoto(const std::string& path, int width, int height) {
+  MemoryImage photo;
+  if (!photo.Create(width, height, Bgr, Depth8u, TopDown)) return false;
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = photo.PictureRow(y);
+    for (int x = 0; x < width; ++x) {
+      row[3 * x] = static_cast<uint8_t>(x * 7 + y);
+      row[3 * x + 1] = static_cast<uint8_t>(y * 5 + x / 3);
+      row[3 * x + 2] = static_cast<uint8_t>((x ^ y) * 3);
+    }
+  }
+  CImageFile file;
+  return file.Save(path, photo, FormatBmp, 100, 0);
+}
+
+// The axis-aligned outline used by most tests: extents 300 x 225 in a 400 x 300 photograph,
+// clicked top-left, top-right, bottom-right, bottom-left.
+constexpr Point kRectangle[4] = {{50, 40}, {350, 40}, {350, 265}, {50, 265}};
+
+// A dialog in its run with the pattern photograph open; the face is 4:3 unless changed.
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder.Path().empty());
+    photoPath = folder.File("wall.bmp");
+    ASSERT_TRUE(WritePatternPhoto(photoPath, 400, 300));
+    dlg.SetFaceSize(4, 3);
+    dlg.AttachWindow(&window);
+    dlg.StartRun();
+  }
+  void TearDown() override { dlg.AttachWindow(nullptr); }
+
+  void OpenAndOutline(const Point (&corners)[4] = kRectangle) {
+    dlg.OpenImage(photoPath);
+    ASSERT_EQ(dlg.SourceState(), CTextureDlg::kPresent);
+    dlg.PlaceOutline(corners);
+  }
+  // Typing into a field and leaving it.
+  void TypeWidth(const std::string& text) {
+    window.Controls().widthText = text;
+    dlg.OnWidthChanged();
+  }
+  void TypeHeight(const std::string& text) {
+    window.Controls().heightText = text;
+    dlg.OnHeightChanged();
+  }
+  void TypeRatio(const std::string& text) {
+    window.Controls().ratioText = text;
+    dlg.OnRatioChanged();
+  }
+  const DialogFields& Shown() const { return window.Controls(); }
+  std::string ShownSize() const { return Shown().widthText + "x" + Shown().heightText; }
+
+  ScratchFolder folder;
+  std::string photoPath;
+  ScriptedPrompts prompts;
+  ScriptedWindow window;
+  CTextureDlg dlg{prompts};
+};

@@ -1,0 +1,327 @@
+// Opening a photograph, the outline and its history, and the preview build, driven as a
+// user drives the dialog.
+#include <cmath>
+
+#include "DialogScript.h"
+#include "SamplePhoto.h"
+
+namespace {
+
+constexpr const char* kStepOpen = " Open image.";
+constexpr const char* kStepSelect =
+    " Select building's wall with four left mouse clicks. Use Shift+Left click or Right click "
+    "for Pan mode.";
+constexpr const char* kStepAdjust =
+    " Adjust texture ratio and resolution if necessary. Press 'Guess' button to guess ratio. "
+    "Press 'OK' button when texture is ready.";
+
+constexpr int kTextureControls[] = {3022, 3020, 3021, 3032, 3037, 3062, 3063, 3036,
+                                    3035, 3016, 3017, 3002, 3003, 3004, 3065, 3066,
+                                    3060, 3055, 3056, 3057, 3039, 1};
+
+void ExpectTextureControls(const HeadlessWindow& window, bool enabled) {
+  for (int id : kTextureControls) EXPECT_EQ(window.IsEnabled(id), enabled) << "control " << id;
+}
+
+TEST_F(DialogTest, FirstRunShowsTheEmptyDialog) {
+  EXPECT_EQ(window.Caption(), "Orv Morvandel");
+  EXPECT_EQ(window.StatusText(kStepPane), kStepOpen);
+  ExpectTextureControls(window, false);
+  EXPECT_FALSE(window.IsEnabled(IdClear));
+  EXPECT_EQ(dlg.AutomaticModelChange(), 1);
+  EXPECT_EQ(dlg.HonourConstrain(), 1);
+}
+
+TEST_F(DialogTest, OpenCommandUsesTheFileDialog) {
+  dlg.OnOpen();  // cancelled: nothing changes
+  EXPECT_EQ(dlg.SourceState(), CTextureDlg::kNone);
+  EXPECT_EQ(prompts.openExtension, "jpg");
+  EXPECT_EQ(prompts.openFilter.rfind("JPEG Files (*.jpg; *.jpeg)|*.jpg; *.jpeg|", 0), 0u);
+
+  prompts.fileToOpen = photoPath;
+  dlg.OnOpen();
+  EXPECT_EQ(dlg.SourceState(), CTextureDlg::kPresent);
+  EXPECT_EQ(dlg.SourceWidth(), 400);
+  EXPECT_EQ(dlg.SourceHeight(), 300);
+  EXPECT_EQ(dlg.SourceImage().Format(), Bgr);
+  EXPECT_DOUBLE_EQ(dlg.FocalLength(), 400.0);  // no Exif: the longer side
+  EXPECT_EQ(window.Caption(), photoPath + " - Orv Morvandel");
+  EXPECT_EQ(window.StatusText(kStepPane), kStepSelect);
+  EXPECT_TRUE(window.Logged("SetSourceImage"));
+  EXPECT_TRUE(window.Logged("FitSource"));
+  EXPECT_EQ(window.log.back(), "UpdateBrowseButtons");
+  EXPECT_TRUE(prompts.messages.empty());
+  ExpectTextureControls(window, false);
+}
+
+struct OpenFailure {
+  const char* name;
+  int width;  // 0: no file at all
+  int height;
+  const char* text;
+  const char* caption;
+};
+
+class OpenFailureTest : public DialogTest, public ::testing::WithParamInterface<OpenFailure> {};
+
+TEST_P(OpenFailureTest, ReportsDropsTheOldPhotographAndKeepsTheNewPath) {
+  OpenAndOutline();
+  ASSERT_EQ(dlg.TextureState(), CTextureDlg::kPresent);
+  const OpenFailure& c = GetParam();
+  std::string path = folder.File("bad.bmp");
+  if (c.width > 0) {
+    ASSERT_TRUE(WritePatternPhoto(path, c.width, c.height));
+  }
+  window.log.clear();
+
+  dlg.OpenImage(path);
+
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, c.text);
+  EXPECT_EQ(prompts.messages[0].caption, c.caption);
+  EXPECT_EQ(prompts.messages[0].icon, platform::MessageIcon::Error);
+  EXPECT_EQ(dlg.SourceState(), CTextureDlg::kFailed);
+  EXPECT_EQ(dlg.TextureState(), CTextureDlg::kNone);
+  EXPECT_EQ(dlg.Outline().cornerCount, 0);
+  EXPECT_FALSE(dlg.History().CanRedo());
+  EXPECT_TRUE(window.Logged("ShowSourceEmpty(notice)"));
+  EXPECT_FALSE(window.Logged("SetSourceImage"));
+  EXPECT_EQ(window.Caption(), path + " - Orv Morvandel");
+  EXPECT_EQ(dlg.ImagePath(), path);
+  EXPECT_EQ(window.StatusText(kStepPane), kStepOpen);
+  ExpectTextureControls(window, false);
+  EXPECT_FALSE(window.IsEnabled(IdClear));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpenFailureTest,
+    ::testing::Values(
+        OpenFailure{"Missing", 0, 0, "Opening file failed!", "Opening error"},
+        OpenFailure{"OnePixelWide", 1, 40, "Image width and height should be at least 2 pixels.",
+                    "Open Image"},
+        OpenFailure{"OnePixelHigh", 40, 1, "Image width and height should be at least 2 pixels.",
+                    "Open Image"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DialogTest, ExifFocalLengthAndSensorGiveTheFocalLengthInPixels) {
+  // The sample camera: 6 mm lens, 1600 pixels over 0.64 cm of sensor: 1500 pixels.
+  std::string path = folder.File("facade.jpg");
+  Point wall[4];
+  ASSERT_TRUE(WriteSamplePhoto(path, wall));
+  dlg.OpenImage(path);
+  ASSERT_EQ(dlg.SourceState(), CTextureDlg::kPresent);
+  EXPECT_NEAR(dlg.FocalLength(), 1500.0, 1e-3);
+
+  // The wall is 10 m by 6.25 m; its outline seen at 30 degrees gives that ratio back.
+  dlg.PlaceOutline(wall);
+  EXPECT_NEAR(dlg.GuessedRatio(), 1.6, 0.01);
+}
+
+struct NewOutlineCase {
+  const char* name;
+  int faceWidth, faceHeight;
+  const char* width;
+  const char* height;
+  const char* ratio;
+  int sampledWidth, sampledHeight;  // at low resolution
+};
+
+class NewOutlineTest : public DialogTest, public ::testing::WithParamInterface<NewOutlineCase> {};
+
+TEST_P(NewOutlineTest, TakesTheFaceRatioAndCoversTheOutline) {
+  const NewOutlineCase& c = GetParam();
+  dlg.SetFaceSize(c.faceWidth, c.faceHeight);
+  OpenAndOutline();
+
+  EXPECT_EQ(dlg.TextureState(), CTextureDlg::kPresent);
+  EXPECT_EQ(Shown().widthText, c.width);
+  EXPECT_EQ(Shown().heightText, c.height);
+  EXPECT_EQ(Shown().ratioText, c.ratio);
+  EXPECT_EQ(dlg.Outline().ratioText, c.ratio);
+  EXPECT_EQ(dlg.Outline().lastValidRatioText, c.ratio);
+  EXPECT_EQ(Shown().modelChange, DoNotChange);
+  EXPECT_EQ(window.previewWidth, c.sampledWidth);
+  EXPECT_EQ(window.previewHeight, c.sampledHeight);
+  EXPECT_TRUE(window.Logged("FitPreview"));
+  EXPECT_EQ(dlg.Outline().newOutline, 0);
+  EXPECT_EQ(window.StatusText(kStepPane), kStepAdjust);
+  ExpectTextureControls(window, true);
+  EXPECT_TRUE(window.IsEnabled(IdClear));
+  EXPECT_NEAR(dlg.GuessedRatio(), 300.0 / 225, 1e-6);
+  EXPECT_EQ(prompts.waitBegun, 0);  // low resolution: no wait cursor
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, NewOutlineTest,
+    ::testing::Values(NewOutlineCase{"FourByThree", 4, 3, "300", "225", "1.3333", 256, 192},
+                      NewOutlineCase{"Square", 1, 1, "300", "300", "1.0000", 256, 256},
+                      NewOutlineCase{"TwoByOne", 2, 1, "450", "225", "2.0000", 256, 128},
+                      NewOutlineCase{"ZeroFaceCountsAsSquare", 5, 0, "300", "300", "1.0000", 256,
+                                     256}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DialogTest, FullResolutionPreviewShowsTheWaitCursor) {
+  OpenAndOutline();
+  window.Controls().lowResolutionPreview = 0;
+  dlg.OnLowResolutionPreview();
+  EXPECT_EQ(window.previewWidth, 300);
+  EXPECT_EQ(window.previewHeight, 225);
+  EXPECT_EQ(prompts.waitBegun, 1);
+  EXPECT_EQ(prompts.waitEnded, 1);
+  EXPECT_EQ(ShownSize(), "300x225");  // the fields always hold the full size
+}
+
+TEST_F(DialogTest, PreviewSamplesTheNearestPhotographPixel) {
+  OpenAndOutline();
+  window.Controls().lowResolutionPreview = 0;
+  dlg.OnLowResolutionPreview();
+  // Texture pixel (j, i) of a 300 x 225 texture over an outline 300 x 225 pixels wide lies on
+  // photograph pixel (50 + j * 300/299, 40 + i * 225/224) rounded.
+  const DibImage& texture = dlg.TextureImage();
+  const DibImage& photo = dlg.SourceImage();
+  for (int i : {0, 100, 224}) {
+    for (int j : {0, 150, 299}) {
+      int x = static_cast<int>(std::floor(50 + j * 300.0 / 299 + 0.5));
+      int y = static_cast<int>(std::floor(40 + i * 225.0 / 224 + 0.5));
+      for (int b = 0; b < 3; ++b)
+        ASSERT_EQ(texture.PictureRow(i)[3 * j + b], photo.PictureRow(y)[3 * x + b])
+            << j << "," << i;
+    }
+  }
+}
+
+TEST_F(DialogTest, UnchangedSizeIsNotRebuiltAndKeepsTheZoom) {
+  OpenAndOutline();
+  window.log.clear();
+  TypeWidth("300");  // the constrained height stays 225
+  EXPECT_FALSE(window.Logged("SetPreviewImage"));
+  EXPECT_FALSE(window.Logged("FitPreview"));
+
+  TypeWidth("400");  // a new size keeps the preview's zoom step
+  EXPECT_TRUE(window.Logged("SetPreviewImage"));
+  EXPECT_TRUE(window.Logged("SetPreviewZoom(2.000000,1)"));
+  EXPECT_FALSE(window.Logged("FitPreview"));
+
+  window.previewFitEnabled = false;  // already fitted: fit again
+  window.log.clear();
+  TypeWidth("200");
+  EXPECT_TRUE(window.Logged("FitPreview"));
+}
+
+TEST_F(DialogTest, ConstructionFailureReportsAndBlocksCompletionMeanwhile) {
+  dlg.OpenImage(photoPath);
+  // A dart: the third corner is pulled inside, so the outline is not convex.
+  const Point dart[4] = {{10, 10}, {300, 10}, {160, 60}, {10, 250}};
+  int guardWhileShown = -1;
+  prompts.whileShown = [&] {
+    guardWhileShown = dlg.ConstructionGuard();
+    // Releasing a corner while the message is up does nothing.
+    int before = dlg.Outline().builtWidth;
+    dlg.QuadrangleComplete();
+    EXPECT_EQ(dlg.Outline().builtWidth, before);
+  };
+  dlg.PlaceOutline(dart);
+  prompts.whileShown = nullptr;
+
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text,
+            "Texture construction failed. Perhaps the selection is self-intersecting or "
+            "non-convex.");
+  EXPECT_EQ(prompts.messages[0].caption, "Texture Construction");
+  EXPECT_EQ(prompts.messages[0].icon, platform::MessageIcon::Error);
+  EXPECT_EQ(guardWhileShown, 1);
+  EXPECT_EQ(dlg.ConstructionGuard(), 0);
+  EXPECT_EQ(dlg.TextureState(), CTextureDlg::kFailed);
+  EXPECT_EQ(window.log.back(), "ShowPreviewEmpty");
+  ExpectTextureControls(window, false);
+  EXPECT_EQ(dlg.Outline().cornerCount, 4);
+  EXPECT_TRUE(window.IsEnabled(IdClear));
+
+  // A convex outline afterwards builds again.
+  dlg.PlaceOutline(kRectangle);
+  EXPECT_EQ(dlg.TextureState(), CTextureDlg::kPresent);
+  ExpectTextureControls(window, true);
+}
+
+TEST_F(DialogTest, ClearThenUndoBringsTheOutlineBack) {
+  OpenAndOutline();
+  TypeWidth("400");
+  ASSERT_EQ(ShownSize(), "400x300");
+
+  dlg.OnClear();
+  EXPECT_EQ(dlg.Outline().cornerCount, 0);
+  EXPECT_EQ(dlg.TextureState(), CTextureDlg::kNone);
+  EXPECT_EQ(ShownSize(), "x");
+  EXPECT_FALSE(window.IsEnabled(IdClear));
+  EXPECT_EQ(window.StatusText(kStepPane), kStepSelect);
+  ExpectTextureControls(window, false);
+
+  dlg.OnUndo();
+  EXPECT_EQ(dlg.Outline().cornerCount, 4);
+  EXPECT_EQ(dlg.TextureState(), CTextureDlg::kPresent);
+  EXPECT_EQ(ShownSize(), "400x300");
+  EXPECT_EQ(Shown().ratioText, "1.3333");
+  EXPECT_EQ(window.StatusText(kStepPane), kStepAdjust);
+  EXPECT_TRUE(window.IsEnabled(IdClear));
+
+  dlg.OnUndo();  // the outline as completed, before the width was typed
+  EXPECT_EQ(ShownSize(), "300x225");
+  dlg.OnRedo();
+  EXPECT_EQ(ShownSize(), "400x300");
+  dlg.OnRedo();
+  EXPECT_EQ(dlg.Outline().cornerCount, 0);
+  EXPECT_FALSE(dlg.History().CanRedo());
+}
+
+TEST_F(DialogTest, OpeningResetsTheHistory) {
+  OpenAndOutline();
+  TypeWidth("400");
+  dlg.OpenImage(photoPath);
+  while (dlg.History().CanUndo()) dlg.OnUndo();
+  EXPECT_EQ(dlg.Outline().cornerCount, 0);
+  EXPECT_EQ(dlg.TextureState(), CTextureDlg::kNone);
+}
+
+TEST_F(DialogTest, ANewOutlineReplacesACompleteOne) {
+  OpenAndOutline();
+  TypeWidth("400");
+  const Point smaller[4] = {{100, 100}, {200, 100}, {200, 200}, {100, 200}};
+  dlg.PlaceOutline(smaller);
+  EXPECT_EQ(ShownSize(), "133x100");  // the face ratio 4:3 again, height driving
+  EXPECT_EQ(Shown().modelChange, DoNotChange);
+}
+
+TEST_F(DialogTest, EditedOutlineKeepsTheRatioAndTheFixedSide) {
+  OpenAndOutline();
+  TypeRatio("2");
+  ASSERT_EQ(ShownSize(), "300x150");
+  // Dragging a corner: the outline is no longer new.
+  dlg.Outline().corners[2] = {330, 250};
+  dlg.QuadrangleComplete();
+  EXPECT_EQ(ShownSize(), "300x150");
+  EXPECT_EQ(Shown().ratioText, "2.0000");
+  EXPECT_EQ(Shown().modelChange, ChangeHeight);
+  EXPECT_EQ(dlg.TextureState(), CTextureDlg::kPresent);
+}
+
+TEST_F(DialogTest, LaterRunShowsThePreviousPhotographAndTexture) {
+  OpenAndOutline();
+  dlg.OnModelChangeClicked();
+  dlg.AttachWindow(nullptr);
+
+  ScriptedWindow next;
+  dlg.AttachWindow(&next);
+  dlg.StartRun();
+  EXPECT_EQ(next.Caption(), photoPath + " - Orv Morvandel");
+  EXPECT_EQ(next.StatusText(kStepPane), kStepAdjust);
+  EXPECT_TRUE(next.Logged("SetSourceImage"));
+  EXPECT_TRUE(next.Logged("FitSource"));
+  EXPECT_TRUE(next.Logged("FitPreview"));
+  EXPECT_EQ(next.Controls().widthText, "300");
+  ExpectTextureControls(next, true);
+  EXPECT_EQ(dlg.AutomaticModelChange(), 1);
+  EXPECT_EQ(dlg.Outline().cornerCount, 4);
+  dlg.AttachWindow(nullptr);
+}
+
+}  // namespace
