@@ -1,0 +1,52 @@
+#include "geometry/TextureBuild.h"
+
+#include "geometry/Homography.h"
+#include "geometry/Rounding.h"
+#include "geometry/TextureSampling.h"
+
+namespace {
+
+// The homography from the w x h texture rectangle onto the first four ordered corners.
+bool TextureHomography(const std::vector<Point>& corners, int w, int h, Homography& result) {
+  if (corners.size() < 4) return false;
+  const Point rectangle[4] = {{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}};
+  return EstimateHomography(rectangle, corners.data(), 4, result);
+}
+
+// Z is linear over the texture, so it keeps one sign and never reaches 0 inside exactly
+// when the four corners agree on a strict sign.
+bool DenominatorKeepsSign(const Homography& m, int w, int h) {
+  const int js[4] = {0, w - 1, w - 1, 0};
+  const int is[4] = {0, 0, h - 1, h - 1};
+  int positive = 0, negative = 0;
+  for (int k = 0; k < 4; ++k) {
+    const double z = m.Multiply(js[k], is[k], 1)[2];
+    positive += z > 0;
+    negative += z < 0;
+  }
+  return positive == 4 || negative == 4;
+}
+
+template <typename Sampler>
+bool Build(const RasterImage& photo, const std::vector<Point>& corners, int w, int h,
+           RasterImage& texture, Sampler sample) {
+  if (!photo.IsValid() || &photo == &texture || w < 2 || h < 2) return false;
+  Homography m;
+  if (!TextureHomography(corners, w, h, m)) return false;
+  if (!DenominatorKeepsSign(m, w, h)) return false;
+  if (!texture.Create(w, h, photo.Format(), photo.Depth(), TopDown)) return false;
+  return sample(texture_sampling::DefaultPath(), photo, m, texture);
+}
+
+}  // namespace
+
+bool BuildPreviewTexture(const RasterImage& photo, const std::vector<Point>& orderedCorners, int w,
+                         int h, RasterImage& texture) {
+  return Build(photo, orderedCorners, w, h, texture, texture_sampling::SampleNearest);
+}
+
+bool BuildFinalTexture(const RasterImage& photo, const std::vector<Point>& orderedCorners, int w,
+                       int h, RasterImage& texture) {
+  return Build(photo, orderedCorners, LimitTextureSize(w), LimitTextureSize(h), texture,
+               texture_sampling::SampleBilinear);
+}

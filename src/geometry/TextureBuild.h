@@ -1,0 +1,28 @@
+#pragma once
+#include <vector>
+
+#include "geometry/Quadrangle.h"
+#include "image/RasterImage.h"
+
+// The two builds of the texture from the outline. Texture pixel (j, i) is mapped by the
+// homography from the texture rectangle (0, 0), (w-1, 0), (w-1, h-1), (0, h-1) onto the
+// ordered corners, position (x, y) = (X / Z, Y / Z) of H * (j, i, 1). A position outside
+// the photograph gives a pixel of zeros; one that misses it by less than 0.001 pixel on
+// the low side counts as on its edge, so an outline on the border keeps its border pixels.
+// The texture is re-created w x h with the photograph's format and depth, TopDown.
+//
+// Both return false, leaving the texture unspecified, for fewer than four ordered corners,
+// an invalid photograph, a failed estimation or allocation, and an outline whose
+// projective denominator Z is 0 or changes sign over the texture (a self-intersecting or
+// non-convex outline): the caller reports these as a failed construction.
+
+// Nearest pixel (rounding half up), at the sampling size w x h; false for a side below 2.
+[[nodiscard]] bool BuildPreviewTexture(const RasterImage& photo,
+                                       const std::vector<Point>& orderedCorners, int w, int h,
+                                       RasterImage& texture);
+// Bilinear, at w x h each limited to 2..2048. Each byte is the sum in double of the four
+// neighbours' bytes weighted (1-u)(1-v), (1-u)v, u(1-v), uv in this order, truncated
+// (after adding 1e-9, so that four equal neighbours keep their value).
+[[nodiscard]] bool BuildFinalTexture(const RasterImage& photo,
+                                     const std::vector<Point>& orderedCorners, int w, int h,
+                                     RasterImage& texture);
