@@ -1,0 +1,236 @@
+// The OK path, the texture file and the save options.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "DialogScript.h"
+#include "geometry/TextureBuild.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OutputTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    const char* old = std::getenv("TMPDIR");
+    hadTmpdir_ = old != nullptr;
+    if (hadTmpdir_) oldTmpdir_ = old;
+    setenv("TMPDIR", temporary.Path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadTmpdir_)
+      setenv("TMPDIR", oldTmpdir_.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+    DialogTest::TearDown();
+  }
+  std::vector<std::string> TextureFiles() const {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(temporary.Path()))
+      files.push_back(entry.path().filename().string());
+    return files;
+  }
+  static std::string Head(const std::string& path, size_t n) {
+    std::string bytes(n, '\0');
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return {};
+    bytes.resize(std::fread(bytes.data(), 1, n, f));
+    std::fclose(f);
+    return bytes;
+  }
+
+  ScratchFolder temporary;  // the system's temporary folder during the test
+
+ private:
+  bool hadTmpdir_ = false;
+  std::string oldTmpdir_;
+};
+
+TEST_F(OutputTest, OkWritesAJpegIntoANewOrvFileAndEndsTheRun) {
+  OpenAndOutline();
+  TypeWidth("400");
+  dlg.OnOk();
+
+  EXPECT_EQ(window.EndCode(), 1);
+  EXPECT_TRUE(window.Logged("RecordPlacement"));
+  EXPECT_EQ(dlg.TextureSaved(), 1);
+  EXPECT_EQ(dlg.TextureWidth(), 400);
+  EXPECT_EQ(dlg.TextureHeight(), 300);
+  EXPECT_TRUE(prompts.messages.empty());
+  const std::string& path = dlg.TextureFilePath();
+  ASSERT_EQ(fs::path(path).parent_path(), fs::path(temporary.Path()));
+  EXPECT_EQ(fs::path(path).filename().string().rfind("Orv", 0), 0u);
+  ASSERT_EQ(TextureFiles().size(), 1u);
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(Head(path, 2), "\xFF\xD8");
+
+  CImageFile file;
+  MemoryImage written;
+  ASSERT_TRUE(file.Load(path, written, FormatJpeg, LoadEstimateQuality));
+  EXPECT_EQ(written.Width(), 400);
+  EXPECT_EQ(written.Height(), 300);
+  EXPECT_EQ(file.GetJpegQuality(), 95);
+  EXPECT_EQ(prompts.waitBegun, prompts.waitEnded);
+}
+
+TEST_F(OutputTest, PngChosenInTheOptionsHoldsTheFinalBuildExactly) {
+  OpenAndOutline();
+  window.optionsScript = [](COptionsDlg& options) {
+    EXPECT_EQ(options.formatIndex, 0);
+    EXPECT_EQ(options.quality, 95);
+    EXPECT_FALSE(COptionsDlg::QualityEnabled(3));
+    ScriptedPrompts none;
+    return options.Accept(3, "95", none);
+  };
+  dlg.OnOptions();
+  ASSERT_EQ(dlg.SaveFormat(), 3);
+  dlg.OnOk();
+  ASSERT_EQ(window.EndCode(), 1);
+  const std::string& path = dlg.TextureFilePath();
+  EXPECT_EQ(Head(path, 8), "\x89PNG\r\n\x1A\n");
+
+  MemoryImage written;
+  CImageFile file;
+  ASSERT_TRUE(file.Load(path, written, FormatPng, 0));
+  ASSERT_EQ(written.Format(), Rgb);
+  MemoryImage reference;
+  ASSERT_TRUE(BuildFinalTexture(dlg.SourceImage(), dlg.Outline().orderedCorners, 300, 225,
+                                reference));
+  ASSERT_EQ(written.Width(), 300);
+  ASSERT_EQ(written.Height(), 225);
+  for (int y = 0; y < 225; ++y) {
+    const uint8_t* a = written.PictureRow(y);
+    const uint8_t* b = reference.PictureRow(y);
+    for (int x = 0; x < 300; ++x)
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(a[3 * x + c], b[3 * x + 2 - c]) << x << "," << y;
+  }
+  // The dialog's texture is back in its display layout.
+  EXPECT_EQ(dlg.TextureImage().Format(), Bgr);
+}
+
+TEST_F(OutputTest, FailedSaveRemovesTheFileAndKeepsTheDialogOpen) {
+  OpenAndOutline();
+  window.log.clear();
+  // Files may grow to 1000 bytes only: the writer fails part-way.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  rlimit small = limit;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  dlg.OnOk();
+  setrlimit(RLIMIT_FSIZE, &limit);
+  sigaction(SIGXFSZ, &previous, nullptr);
+
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, "Saving file failed!");
+  EXPECT_EQ(prompts.messages[0].caption, "Saving error");
+  EXPECT_EQ(prompts.messages[0].icon, platform::MessageIcon::Error);
+  EXPECT_EQ(window.EndCode(), 0);
+  EXPECT_FALSE(window.Logged("RecordPlacement"));
+  EXPECT_EQ(dlg.TextureSaved(), 0);
+  EXPECT_TRUE(dlg.TextureFilePath().empty());
+  EXPECT_TRUE(TextureFiles().empty());
+  // The preview shows the preview texture again.
+  EXPECT_EQ(dlg.TextureState(), CTextureDlg::kPresent);
+  EXPECT_EQ(window.previewWidth, 256);
+  EXPECT_EQ(window.previewHeight, 192);
+
+  // Trying again once the file can be written ends the run.
+  dlg.OnOk();
+  EXPECT_EQ(window.EndCode(), 1);
+  EXPECT_EQ(dlg.TextureSaved(), 1);
+  EXPECT_EQ(TextureFiles().size(), 1u);
+}
+
+TEST_F(OutputTest, UnknownExtensionWritesNothing) {
+  OpenAndOutline();
+  std::string path = temporary.File("texture.gif");
+  EXPECT_FALSE(dlg.SaveTexture(path, "gif", 95));
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, "Wrong file extension!");
+  EXPECT_EQ(prompts.messages[0].caption, "Saving error");
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(dlg.TextureSaved(), 0);
+  EXPECT_EQ(dlg.TextureImage().Format(), Bgr);
+}
+
+TEST_F(OutputTest, ExtensionsSelectTheirWriterWithoutRegardToCase) {
+  OpenAndOutline();
+  struct Case {
+    const char* extension;
+    const char* magic;
+  } cases[] = {{"JPEG", "\xFF\xD8"}, {"Tif", "II"}, {"bmp", "BM"}, {"PNG", "\x89P"}};
+  for (const Case& c : cases) {
+    std::string path = temporary.File(std::string("t.") + c.extension);
+    ASSERT_TRUE(dlg.SaveTexture(path, c.extension, 80)) << c.extension;
+    EXPECT_EQ(Head(path, 2), c.magic) << c.extension;
+  }
+}
+
+TEST_F(OutputTest, OptionsKeepTheirValuesAndCancelChangesNothing) {
+  OpenAndOutline();
+  window.optionsScript = [](COptionsDlg& options) {
+    ScriptedPrompts none;
+    return options.Accept(0, "70", none);
+  };
+  dlg.OnOptions();
+  EXPECT_EQ(dlg.JpegQuality(), 70);
+
+  int shownQuality = -1;
+  window.optionsScript = [&](COptionsDlg& options) {
+    shownQuality = options.quality;
+    options.formatIndex = 2;  // whatever the window did, cancel discards it
+    return false;
+  };
+  dlg.OnOptions();
+  EXPECT_EQ(shownQuality, 70);
+  EXPECT_EQ(dlg.SaveFormat(), 0);
+  EXPECT_EQ(dlg.JpegQuality(), 70);
+}
+
+TEST(OptionsDialog, AcceptsOnlyAnIntegerQualityFrom0To100) {
+  struct Case {
+    const char* text;
+    bool accepted;
+    const char* message;
+  } cases[] = {
+      {"0", true, nullptr},   {"100", true, nullptr},
+      {" 42 ", true, nullptr}, {"101", false, "Please enter an integer between 0 and 100."},
+      {"-1", false, "Please enter an integer between 0 and 100."},
+      {"", false, "Please enter an integer."},
+      {"9x", false, "Please enter an integer."},
+      {"high", false, "Please enter an integer."},
+  };
+  for (const Case& c : cases) {
+    COptionsDlg options;
+    options.formatIndex = 1;
+    options.quality = 95;
+    ScriptedPrompts prompts;
+    EXPECT_EQ(options.Accept(3, c.text, prompts), c.accepted) << c.text;
+    if (c.accepted) {
+      EXPECT_EQ(options.formatIndex, 3);
+      EXPECT_TRUE(prompts.messages.empty());
+    } else {
+      EXPECT_EQ(options.formatIndex, 1) << c.text;
+      EXPECT_EQ(options.quality, 95) << c.text;
+      ASSERT_EQ(prompts.messages.size(), 1u) << c.text;
+      EXPECT_EQ(prompts.messages[0].text, c.message);
+      EXPECT_EQ(prompts.messages[0].caption, "Options");
+    }
+  }
+  EXPECT_TRUE(COptionsDlg::QualityEnabled(0));
+  for (int format : {1, 2, 3}) EXPECT_FALSE(COptionsDlg::QualityEnabled(format));
+}
+
+}  // namespace
