@@ -1,0 +1,29 @@
+// One libFuzzer target per image format: the input is a whole file, loaded through
+// CImageFile with the format code this target is built for (ORV_FUZZ_FORMAT).
+#include <cstddef>
+#include <cstdint>
+
+#include "MemoryFile.h"
+#include "image/MemoryImage.h"
+#include "imageio/CImageFile.h"
+
+// Keeps the sample reads below from being optimised away.
+volatile unsigned g_sampleSum;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static MemoryFile file;
+  if (!file.Hold(data, size)) return 0;
+  MemoryImage image;
+  CImageFile codec;
+  if (codec.Load(file.Path(), image, ORV_FUZZ_FORMAT, LoadKeepApp1 | LoadEstimateQuality)) {
+    // Read every sample: a row table entry pointing outside the pixels faults here.
+    const int rowBytes = image.Width() * image.BytesPerPixel();
+    unsigned sum = 0;
+    for (int k = 0; k < image.Height(); ++k) {
+      const uint8_t* row = image.Rows()[k];
+      for (int i = 0; i < rowBytes; ++i) sum += row[i];
+    }
+    g_sampleSum = sum;
+  }
+  return 0;
+}
