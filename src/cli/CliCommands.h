@@ -4,3 +4,5 @@
 // Each subcommand defines its table row in its own file.
 extern const CliCommand kInfoCommand;
 extern const CliCommand kConvertCommand;
+extern const CliCommand kGuessCommand;
+extern const CliCommand kTextureCommand;

@@ -11,6 +11,8 @@ namespace {
 const CliCommand* const kCommands[] = {
     &kInfoCommand,
     &kConvertCommand,
+    &kGuessCommand,
+    &kTextureCommand,
 };
 
 void PrintUsage(std::FILE* stream) {

@@ -1,0 +1,213 @@
+// orv guess and orv texture on the sample photograph, run as a user runs them.
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "SamplePhoto.h"
+#include "geometry/Quadrangle.h"
+#include "geometry/TextureBuild.h"
+#include "image/DibImage.h"
+#include "image/MemoryImage.h"
+#include "imageio/CImageFile.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct OrvRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class GuessTextureTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = (fs::temp_directory_path() / "orv_cli_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    photo_ = folder_ + "/facade.jpg";
+    ASSERT_TRUE(WriteSamplePhoto(photo_, wall_));
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  OrvRun Orv(std::vector<std::string> words) {
+    const std::string outPath = folder_ + "/stdout";
+    const std::string errPath = folder_ + "/stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    words.insert(words.begin(), ORV_EXECUTABLE);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    OrvRun run;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, ORV_EXECUTABLE, &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = ReadText(outPath);
+    run.err = ReadText(errPath);
+    return run;
+  }
+
+  // The wall's corners as --corners values, in the order given.
+  static std::vector<std::string> Corners(std::initializer_list<int> order) {
+    std::vector<std::string> values = {"--corners"};
+    for (int i : order) values.push_back(std::to_string(wall_[i].x) + "," + std::to_string(wall_[i].y));
+    return values;
+  }
+  static std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
+
+  static std::string folder_;
+  static std::string photo_;
+  static Point wall_[4];
+};
+
+std::string GuessTextureTest::folder_;
+std::string GuessTextureTest::photo_;
+Point GuessTextureTest::wall_[4];
+
+TEST_F(GuessTextureTest, GuessOrdersTheCornersAndEstimatesTheWallsRatio) {
+  // Clicked bottom-right, bottom-left, top-left, top-right.
+  OrvRun run = Orv(Join({"guess", photo_}, Join(Corners({2, 3, 0, 1}), {"--json"})));
+  ASSERT_EQ(run.status, 0) << run.err;
+  nlohmann::json result = nlohmann::json::parse(run.out);
+  EXPECT_NEAR(result["focal_length_px"].get<double>(), 1500.0, 1e-3);
+  EXPECT_NEAR(result["guessed_ratio"].get<double>(), 1.6, 0.01);  // a 10 m x 6.25 m wall
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(result["ordered_corners"][i][0].get<int>(), wall_[i].x);
+    EXPECT_EQ(result["ordered_corners"][i][1].get<int>(), wall_[i].y);
+  }
+  // Without --json: the same fields as lines.
+  run = Orv(Join({"guess", photo_}, Corners({0, 1, 2, 3})));
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("focal_length_px: ", 0), 0u) << run.out;
+}
+
+TEST_F(GuessTextureTest, ExplicitSizeWritesExactlyTheFinalBuild) {
+  const std::string out = folder_ + "/wall.dat";
+  OrvRun run = Orv(Join({"texture", photo_, "-o", out, "--size", "320x200", "--format", "bmp", "--json"},
+                     Corners({0, 1, 2, 3})));
+  ASSERT_EQ(run.status, 0) << run.err;
+  nlohmann::json result = nlohmann::json::parse(run.out);
+  EXPECT_EQ(result["file"], out);
+  EXPECT_EQ(result["width"], 320);
+  EXPECT_EQ(result["height"], 200);
+  EXPECT_DOUBLE_EQ(result["ratio"].get<double>(), 1.6);
+
+  DibImage photo;
+  CImageFile reader;
+  ASSERT_TRUE(reader.Load(photo_, photo, FormatJpeg, 0));
+  ASSERT_TRUE(photo.ConvertFormat(Bgr));
+  const std::vector<Point> ordered(wall_, wall_ + 4);
+  MemoryImage reference;
+  ASSERT_TRUE(BuildFinalTexture(photo, ordered, 320, 200, reference));
+  ASSERT_TRUE(reference.ConvertFormat(Rgb));
+
+  MemoryImage written;
+  CImageFile file;
+  ASSERT_TRUE(file.Load(out, written, FormatBmp, 0));
+  ASSERT_TRUE(written.ConvertFormat(Rgb));
+  ASSERT_EQ(written.Width(), 320);
+  ASSERT_EQ(written.Height(), 200);
+  for (int y = 0; y < 200; ++y)
+    ASSERT_EQ(std::memcmp(written.PictureRow(y), reference.PictureRow(y), 320 * 3), 0) << "row " << y;
+}
+
+TEST_F(GuessTextureTest, SizeComesFromTheFaceTheExplicitSizeOrTheGuess) {
+  // The outline spans 959 x 816 pixels.
+  struct Case {
+    std::vector<std::string> options;
+    int width, height;
+  } cases[] = {
+      {{}, 959, 959},                        // face 1:1 covers the outline
+      {{"--face", "4:3"}, 1088, 816},        // the height drives
+      {{"--size", "3000x1000"}, 2048, 683},  // fitted into the limits at 3:1
+      {{"--guess"}, 959, 0},                 // the width stays, the height follows the guess
+  };
+  for (const Case& c : cases) {
+    const std::string out = folder_ + "/wall.jpg";
+    OrvRun run = Orv(Join(Join({"texture", photo_, "-o", out, "--json"}, c.options), Corners({3, 2, 1, 0})));
+    ASSERT_EQ(run.status, 0) << run.err;
+    nlohmann::json result = nlohmann::json::parse(run.out);
+    int height = c.height;
+    if (height == 0) height = static_cast<int>(959 / result["guessed_ratio"].get<double>());
+    EXPECT_EQ(result["width"], c.width) << run.out;
+    EXPECT_EQ(result["height"], height) << run.out;
+    MemoryImage written;
+    CImageFile file;
+    ASSERT_TRUE(file.Load(out, written, FormatJpeg, 0));
+    EXPECT_EQ(written.Width(), c.width);
+    EXPECT_EQ(written.Height(), height);
+  }
+}
+
+TEST_F(GuessTextureTest, ErrorsReportOneLineAndLeaveNoOutput) {
+  const std::string out = folder_ + "/failed.png";
+  const std::string missing = folder_ + "/missing.jpg";
+  struct Case {
+    std::vector<std::string> words;
+    int status;
+    std::string subject;
+  } cases[] = {
+      {Join({"guess", missing}, Corners({0, 1, 2, 3})), 1, missing},
+      {{"guess", photo_, "--corners", "1,1", "2,1", "2,2", "1600,2"}, 2, photo_},
+      {{"guess", photo_, "--corners", "1,1", "2,1", "2,2", "-1,2"}, 2, photo_},
+      {{"guess", photo_, "--corners", "1,1", "2,1", "2,2", "x"}, 2, "guess"},
+      {{"guess", photo_}, 2, "guess"},
+      {Join({"texture", photo_, "-o", out, "--size", "wide"}, Corners({0, 1, 2, 3})), 2, "texture"},
+      {Join({"texture", photo_, "-o", out, "--face", "0:1"}, Corners({0, 1, 2, 3})), 2, "texture"},
+      {Join({"texture", photo_, "-o", out, "--quality", "101"}, Corners({0, 1, 2, 3})), 2, "texture"},
+      {Join({"texture", photo_, "-o", out, "--format", "gif"}, Corners({0, 1, 2, 3})), 2, "texture"},
+      {Join({"texture", photo_, "-o", folder_ + "/failed.gif"}, Corners({0, 1, 2, 3})), 2,
+       folder_ + "/failed.gif"},
+      {Join({"texture", photo_}, Corners({0, 1, 2, 3})), 2, "texture"},
+      {Join({"texture", photo_, "-o", folder_ + "/no/such/folder.png"}, Corners({0, 1, 2, 3})), 1,
+       folder_ + "/no/such/folder.png"},
+      // A dart, not convex: the texture cannot be built.
+      {{"texture", photo_, "-o", out, "--corners", "10,10", "300,10", "160,60", "10,250"}, 1, photo_},
+  };
+  for (const Case& c : cases) {
+    OrvRun run = Orv(c.words);
+    EXPECT_EQ(run.status, c.status) << c.words[0] << " " << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_EQ(run.err.rfind("orv: " + c.subject + ": ", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+}  // namespace
