@@ -42,10 +42,8 @@ inline bool Inside(const Source& s, double& x, double& y) {
   return true;
 }
 
-// Rounding half up of a non-negative position below the int range: truncation is floor.
-inline int RoundPosition(double v) {
-  const int f = static_cast<int>(v);
-  return f + (v - f >= 0.5 ? 1 : 0);
+inline void Prefetch(const Source& s, int x, int y) {
+  __builtin_prefetch(s.rows[y] + static_cast<size_t>(x) * s.bytesPerPixel);
 }
 
 }  // namespace
@@ -55,47 +53,91 @@ void MapRowScalar(const Source& s, int i, int j0, int count, double* x, double* 
   for (int k = 0; k < count; ++k) map.At(j0 + k, x[k], y[k]);
 }
 
-void NearestRowScalar(const Source& s, int i, int j0, int count, bool, uint8_t* out) {
+void PlanNearestScalar(const Source& s, int i, int j0, int count, NearestPlan& plan) {
   const RowMap map(s, i);
-  const int n = s.bytesPerPixel;
-  for (int k = 0; k < count; ++k, out += n) {
+  for (int k = 0; k < count; ++k) {
     double x, y;
     map.At(j0 + k, x, y);
     if (!Inside(s, x, y)) {
-      std::memset(out, 0, n);
+      plan.py[k] = -1;
       continue;
     }
-    const int px = std::min(RoundPosition(x), s.width - 1);
-    const int py = std::min(RoundPosition(y), s.height - 1);
-    std::memcpy(out, s.rows[py] + static_cast<size_t>(px) * n, n);
+    // Rounding half up; truncation is floor here, the position being non-negative.
+    const int fx = static_cast<int>(x), fy = static_cast<int>(y);
+    plan.px[k] = std::min(fx + (x - fx >= 0.5 ? 1 : 0), s.width - 1);
+    plan.py[k] = std::min(fy + (y - fy >= 0.5 ? 1 : 0), s.height - 1);
+    Prefetch(s, plan.px[k], plan.py[k]);
   }
 }
 
-void BilinearRowScalar(const Source& s, int i, int j0, int count, bool, uint8_t* out) {
+void PlanBilinearScalar(const Source& s, int i, int j0, int count, BilinearPlan& plan) {
   const RowMap map(s, i);
-  const int n = s.bytesPerPixel;
-  for (int k = 0; k < count; ++k, out += n) {
+  for (int k = 0; k < count; ++k) {
     double x, y;
     map.At(j0 + k, x, y);
     if (!Inside(s, x, y)) {
-      std::memset(out, 0, n);
+      plan.y0[k] = -1;
       continue;
     }
     // floor by truncation (non-negative), ceil as floor + 1 off the integers.
-    const int x0 = static_cast<int>(x);
-    const int y0 = static_cast<int>(y);
-    const int x1 = std::min(x0 + (x > x0 ? 1 : 0), s.width - 1);
-    const int y1 = std::min(y0 + (y > y0 ? 1 : 0), s.height - 1);
-    const double u = x - x0;
-    const double v = y - y0;
-    const double w00 = (1 - u) * (1 - v);
-    const double w01 = (1 - u) * v;
-    const double w10 = u * (1 - v);
-    const double w11 = u * v;
-    const uint8_t* p00 = s.rows[y0] + static_cast<size_t>(x0) * n;
-    const uint8_t* p01 = s.rows[y1] + static_cast<size_t>(x0) * n;
-    const uint8_t* p10 = s.rows[y0] + static_cast<size_t>(x1) * n;
-    const uint8_t* p11 = s.rows[y1] + static_cast<size_t>(x1) * n;
+    const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+    const double u = x - x0, v = y - y0;
+    plan.x0[k] = x0;
+    plan.y0[k] = y0;
+    plan.x1[k] = std::min(x0 + (x > x0 ? 1 : 0), s.width - 1);
+    plan.y1[k] = std::min(y0 + (y > y0 ? 1 : 0), s.height - 1);
+    plan.w00[k] = (1 - u) * (1 - v);
+    plan.w01[k] = (1 - u) * v;
+    plan.w10[k] = u * (1 - v);
+    plan.w11[k] = u * v;
+    Prefetch(s, x0, y0);
+    Prefetch(s, x0, plan.y1[k]);
+  }
+}
+
+void ReadNearest(const Source& s, const NearestPlan& plan, int count, bool last, uint8_t* out) {
+  const int n = s.bytesPerPixel;
+  if (n != 3) {
+    for (int k = 0; k < count; ++k, out += n) {
+      if (plan.py[k] < 0) {
+        std::memset(out, 0, n);
+      } else {
+        std::memcpy(out, s.rows[plan.py[k]] + static_cast<size_t>(plan.px[k]) * n, n);
+      }
+    }
+    return;
+  }
+  // Three bytes a pixel, moved as four: the fourth read stays inside the row left of its
+  // last pixel, the fourth written is overwritten by the next pixel (or is the segment's
+  // neighbour, written later) except at the end of the texture row.
+  for (int k = 0; k < count; ++k, out += 3) {
+    uint32_t word = 0;
+    if (plan.py[k] >= 0) {
+      const uint8_t* p = s.rows[plan.py[k]] + static_cast<size_t>(plan.px[k]) * 3;
+      if (plan.px[k] < s.width - 1) {
+        std::memcpy(&word, p, 4);
+      } else {
+        word = p[0] | (p[1] << 8) | (p[2] << 16);
+      }
+    }
+    std::memcpy(out, &word, last && k + 1 == count ? 3 : 4);
+  }
+}
+
+void ReadBilinearScalar(const Source& s, const BilinearPlan& plan, int count, bool, uint8_t* out) {
+  const int n = s.bytesPerPixel;
+  for (int k = 0; k < count; ++k, out += n) {
+    if (plan.y0[k] < 0) {
+      std::memset(out, 0, n);
+      continue;
+    }
+    const uint8_t* r0 = s.rows[plan.y0[k]];
+    const uint8_t* r1 = s.rows[plan.y1[k]];
+    const uint8_t* p00 = r0 + static_cast<size_t>(plan.x0[k]) * n;
+    const uint8_t* p01 = r1 + static_cast<size_t>(plan.x0[k]) * n;
+    const uint8_t* p10 = r0 + static_cast<size_t>(plan.x1[k]) * n;
+    const uint8_t* p11 = r1 + static_cast<size_t>(plan.x1[k]) * n;
+    const double w00 = plan.w00[k], w01 = plan.w01[k], w10 = plan.w10[k], w11 = plan.w11[k];
     for (int c = 0; c < n; ++c) {
       const double sum = p00[c] * w00 + p01[c] * w01 + p10[c] * w10 + p11[c] * w11;
       out[c] = static_cast<uint8_t>(static_cast<int>(sum + kTruncationBias));
@@ -124,21 +166,63 @@ bool MakeSource(const RasterImage& photo, const Homography& h, const RasterImage
 // Tile by tile, so that the photograph pixels a tile reads stay in the cache whatever the
 // outline's orientation.
 constexpr int kTileRows = 16;
+// Segments planned ahead of the one being read: their pixels are prefetched meanwhile.
+constexpr int kPlanAhead = 3;
 
-bool Sample(RowKernel kernel, const RasterImage& photo, const Homography& h, RasterImage& texture) {
+// The row segments in processing order: bands of kTileRows rows, segments left to right,
+// rows top to bottom within a segment.
+struct Step {
+  int i = 0, j0 = 0, count = 0;
+};
+
+class StepOrder {
+ public:
+  StepOrder(int width, int height) : width_(width), height_(height) {}
+  bool Valid(const Step& s) const { return s.i < height_; }
+  Step First() const { return {0, 0, std::min(kSegment, width_)}; }
+  Step Next(const Step& s) const {
+    const int band = s.i / kTileRows * kTileRows;
+    const int bandEnd = std::min(height_, band + kTileRows);
+    if (s.i + 1 < bandEnd) return {s.i + 1, s.j0, s.count};
+    const int j0 = s.j0 + s.count;
+    if (j0 < width_) return {band, j0, std::min(kSegment, width_ - j0)};
+    return {bandEnd, 0, std::min(kSegment, width_)};
+  }
+
+ private:
+  int width_, height_;
+};
+
+template <typename Plan>
+bool Sample(void (*plan)(const Source&, int, int, int, Plan&),
+            void (*read)(const Source&, const Plan&, int, bool, uint8_t*), const RasterImage& photo,
+            const Homography& h, RasterImage& texture) {
   try {
     Source s;
     if (!MakeSource(photo, h, texture, s)) return false;
     const int w = texture.Width();
-    const int rowsTotal = texture.Height();
     const size_t n = s.bytesPerPixel;
-    for (int i0 = 0; i0 < rowsTotal; i0 += kTileRows) {
-      const int i1 = std::min(rowsTotal, i0 + kTileRows);
-      for (int j0 = 0; j0 < w; j0 += kSegment) {
-        const int count = std::min(kSegment, w - j0);
-        const bool last = j0 + count == w;
-        for (int i = i0; i < i1; ++i) kernel(s, i, j0, count, last, texture.PictureRow(i) + j0 * n);
+    const StepOrder order(w, texture.Height());
+    std::vector<Plan> plans(kPlanAhead + 1);
+    Step steps[kPlanAhead + 1];
+    Step ahead = order.First();
+    int planned = 0;
+    for (; planned < kPlanAhead && order.Valid(ahead); ++planned, ahead = order.Next(ahead)) {
+      steps[planned] = ahead;
+      plan(s, ahead.i, ahead.j0, ahead.count, plans[planned]);
+    }
+    for (int done = 0; done < planned; ++done) {
+      if (order.Valid(ahead)) {
+        const int slot = planned % (kPlanAhead + 1);
+        steps[slot] = ahead;
+        plan(s, ahead.i, ahead.j0, ahead.count, plans[slot]);
+        ahead = order.Next(ahead);
+        ++planned;
       }
+      const int slot = done % (kPlanAhead + 1);
+      const Step& step = steps[slot];
+      read(s, plans[slot], step.count, step.j0 + step.count == w,
+           texture.PictureRow(step.i) + step.j0 * n);
     }
     return true;
   } catch (...) {
@@ -165,12 +249,14 @@ void MapRow(Path path, const Homography& h, int i, int j0, int count, double* x,
 
 bool SampleNearest(Path path, const RasterImage& photo, const Homography& h, RasterImage& texture) {
   const bool vector = path == Path::Avx2 && Avx2Available();
-  return Sample(vector ? NearestRowAvx2 : NearestRowScalar, photo, h, texture);
+  return Sample<NearestPlan>(vector ? PlanNearestAvx2 : PlanNearestScalar, ReadNearest, photo, h,
+                             texture);
 }
 
 bool SampleBilinear(Path path, const RasterImage& photo, const Homography& h, RasterImage& texture) {
   const bool vector = path == Path::Avx2 && Avx2Available();
-  return Sample(vector ? BilinearRowAvx2 : BilinearRowScalar, photo, h, texture);
+  return Sample<BilinearPlan>(vector ? PlanBilinearAvx2 : PlanBilinearScalar,
+                              vector ? ReadBilinearAvx2 : ReadBilinearScalar, photo, h, texture);
 }
 
 }  // namespace texture_sampling
