@@ -6,3 +6,4 @@ extern const CliCommand kInfoCommand;
 extern const CliCommand kConvertCommand;
 extern const CliCommand kGuessCommand;
 extern const CliCommand kTextureCommand;
+extern const CliCommand kDialogCommand;

@@ -13,6 +13,7 @@ const CliCommand* const kCommands[] = {
     &kConvertCommand,
     &kGuessCommand,
     &kTextureCommand,
+    &kDialogCommand,
 };
 
 void PrintUsage(std::FILE* stream) {

@@ -1,8 +1,5 @@
 // orv guess and orv texture on the sample photograph, run as a user runs them.
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "OrvRunner.h"
 #include "SamplePhoto.h"
 #include "geometry/Quadrangle.h"
 #include "geometry/TextureBuild.h"
@@ -23,24 +21,9 @@
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-
-struct OrvRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class GuessTextureTest : public ::testing::Test {
  protected:
@@ -56,29 +39,7 @@ class GuessTextureTest : public ::testing::Test {
     fs::remove_all(folder_, ignored);
   }
 
-  OrvRun Orv(std::vector<std::string> words) {
-    const std::string outPath = folder_ + "/stdout";
-    const std::string errPath = folder_ + "/stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    words.insert(words.begin(), ORV_EXECUTABLE);
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    OrvRun run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, ORV_EXECUTABLE, &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = ReadText(outPath);
-    run.err = ReadText(errPath);
-    return run;
-  }
+  OrvRun Orv(std::vector<std::string> words) { return RunOrv(folder_, std::move(words)); }
 
   // The wall's corners as --corners values, in the order given.
   static std::vector<std::string> Corners(std::initializer_list<int> order) {

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
 
 #include <cmath>
 #include <cstring>
@@ -12,54 +9,17 @@
 #include <nlohmann/json.hpp>
 
 #include "../imageio/CodecTestSupport.h"
+#include "OrvRunner.h"
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
-
-extern char** environ;
 
 using namespace codec_test;
 
 namespace {
 
-struct OrvRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 class OrvTest : public ::testing::Test {
  protected:
-  // Runs orv with the arguments, capturing both streams.
-  OrvRun Orv(const std::vector<std::string>& arguments) {
-    const std::string outPath = folder_.File("stdout");
-    const std::string errPath = folder_.File("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    std::vector<std::string> words = {ORV_EXECUTABLE};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-      argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    OrvRun run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, ORV_EXECUTABLE, &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    const std::vector<uint8_t> out = ReadBytes(outPath);
-    const std::vector<uint8_t> err = ReadBytes(errPath);
-    run.out.assign(out.begin(), out.end());
-    run.err.assign(err.begin(), err.end());
-    return run;
-  }
+  OrvRun Orv(const std::vector<std::string>& arguments) { return RunOrv(folder_.Path(), arguments); }
 
   // A 64 x 48 JPEG, optionally with an APP1 block.
   std::string Photo(const std::string& name, const std::vector<uint8_t>& app1 = {}) {

@@ -1,0 +1,44 @@
+// orv dialog: the host harness loads the module through its five entry points.
+#include <gtest/gtest.h>
+
+#include "../imageio/CodecTestSupport.h"
+#include "OrvRunner.h"
+
+namespace {
+
+using codec_test::ScratchFolder;
+
+TEST(OrvDialog, ReportsEachRunThatWasNotAccepted) {
+  ScratchFolder folder;
+  const OrvRun run = RunOrv(folder.Path(), {"dialog", "--runs", "2", "--face", "4:3"});
+  EXPECT_EQ(run.status, 1);  // the last run was not accepted
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("orv: run 1 of 2 was not accepted (DLLInitialization returned -1; "
+                         "file \"\", 0 x 0, change_model 2)\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("orv: run 2 of 2 was not accepted"), std::string::npos) << run.err;
+}
+
+TEST(OrvDialog, UsageAndLoadErrors) {
+  ScratchFolder folder;
+  const struct {
+    std::vector<std::string> words;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"dialog", "--face", "4x3"}, 2, "orv: --face: expected W:H"},
+      {{"dialog", "--runs", "0"}, 2, "orv: --runs: expected a positive number"},
+      {{"dialog", "--frobnicate"}, 2, "unknown option"},
+      {{"dialog", "--module", folder.File("missing.so")}, 1, "cannot load module"},
+      {{"dialog", "--keep", folder.File("nowhere")}, 1, "not a folder"},
+  };
+  for (const auto& c : cases) {
+    const OrvRun run = RunOrv(folder.Path(), c.words);
+    EXPECT_EQ(run.status, c.status) << c.words.back();
+    EXPECT_EQ(run.out, "") << c.words.back();
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace
