@@ -3,6 +3,7 @@
 // their ratio after the usual benchmark output.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <opencv2/core.hpp>
@@ -123,9 +124,14 @@ class SideBySide : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // The best of the repetitions when there are some (the least disturbed by whatever
+    // else the machine runs), else the one run.
     for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.error_occurred) continue;
+      const bool best = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+      if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
+      if (run.run_type == Run::RT_Aggregate && !best) continue;
+      times_[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
   }
 
@@ -148,7 +154,8 @@ class SideBySide : public benchmark::ConsoleReporter {
       }
     }
     std::printf("(final: bilinear against INTER_LINEAR; preview: full-size nearest against "
-                "INTER_NEAREST; ratio = ours / peer; vector path %s)\n",
+                "INTER_NEAREST; plain: our code without AVX2; ratio = ours / peer; times in ms, "
+                "best of the repetitions; vector path %s)\n",
                 texture_sampling::Avx2Available() ? "AVX2" : "plain");
   }
 
@@ -158,18 +165,26 @@ class SideBySide : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+double Minimum(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+void Configure(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Minimum);
+}
+
 int main(int argc, char** argv) {
   Photo();
   for (const char* build : {"final", "preview"}) {
     const bool final = build[0] == 'f';
     for (const Outline& outline : kOutlines) {
       for (const Size size : kSizes) {
-        benchmark::RegisterBenchmark(Name(build, outline, size, "ours").c_str(), Ours, outline, size, final)
-            ->Unit(benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark(Name(build, outline, size, "warpPerspective").c_str(), Peer, outline, size, final)
-            ->Unit(benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark(Name(build, outline, size, "plain").c_str(), OursPlain, outline, size, final)
-            ->Unit(benchmark::kMillisecond)->UseRealTime();
+        Configure(benchmark::RegisterBenchmark(Name(build, outline, size, "ours").c_str(), Ours,
+                                               outline, size, final));
+        Configure(benchmark::RegisterBenchmark(Name(build, outline, size, "warpPerspective").c_str(),
+                                               Peer, outline, size, final));
+        Configure(benchmark::RegisterBenchmark(Name(build, outline, size, "plain").c_str(),
+                                               OursPlain, outline, size, final));
       }
     }
   }

@@ -62,10 +62,23 @@ ORV_AVX2 inline __m256d AddOneWhere(__m256d v, __m256d condition) {
   return _mm256_add_pd(v, _mm256_and_pd(condition, _mm256_set1_pd(1.0)));
 }
 
-// Prefetches the pixels of the lanes that are inside.
-inline void PrefetchLanes(const Source& s, const int32_t* xs, const int32_t* ys, int lanes) {
-  for (int l = 0; l < lanes; ++l) {
-    if (ys[l] >= 0) __builtin_prefetch(s.rows[ys[l]] + static_cast<size_t>(xs[l]) * s.bytesPerPixel);
+// Prefetches the pixels of the four lanes, clamped onto the photograph so that any lane,
+// even one outside, names a pixel. Lanes 0 and 3 alone cover the cache lines of the four
+// unless they lie far apart or more than one row apart; both change slowly over the
+// texture, so the test is predictable.
+ORV_AVX2 inline void PrefetchLanes(const Source& s, __m128i x, __m128i y) {
+  const __m128i zero = _mm_setzero_si128();
+  x = _mm_max_epi32(_mm_min_epi32(x, _mm_set1_epi32(s.width - 1)), zero);
+  y = _mm_max_epi32(_mm_min_epi32(y, _mm_set1_epi32(s.height - 1)), zero);
+  const size_t n = s.bytesPerPixel;
+  const int x0 = _mm_cvtsi128_si32(x), x3 = _mm_extract_epi32(x, 3);
+  const int y0 = _mm_cvtsi128_si32(y), y3 = _mm_extract_epi32(y, 3);
+  __builtin_prefetch(s.rows[y0] + static_cast<size_t>(x0) * n);
+  __builtin_prefetch(s.rows[y3] + static_cast<size_t>(x3) * n);
+  const int64_t span = static_cast<int64_t>(x3 - x0) * static_cast<int64_t>(n);
+  if (span > 48 || span < -48 || y3 - y0 > 1 || y0 - y3 > 1) {
+    __builtin_prefetch(s.rows[_mm_extract_epi32(y, 1)] + static_cast<size_t>(_mm_extract_epi32(x, 1)) * n);
+    __builtin_prefetch(s.rows[_mm_extract_epi32(y, 2)] + static_cast<size_t>(_mm_extract_epi32(x, 2)) * n);
   }
 }
 
@@ -116,7 +129,7 @@ ORV_AVX2 void PlanNearestAvx2(const Source& s, int i, int j0, int count, Nearest
     const __m128i py = _mm_blendv_epi8(_mm_set1_epi32(-1), _mm_min_epi32(Truncate(ry), lastY), inside);
     _mm_store_si128(reinterpret_cast<__m128i*>(plan.px + k), px);
     _mm_store_si128(reinterpret_cast<__m128i*>(plan.py + k), py);
-    PrefetchLanes(s, plan.px + k, plan.py + k, std::min(4, count - k));
+    PrefetchLanes(s, px, py);
   }
 }
 
@@ -140,55 +153,72 @@ ORV_AVX2 void PlanBilinearAvx2(const Source& s, int i, int j0, int count, Biline
     _mm256_store_pd(plan.w01 + k, _mm256_mul_pd(ou, v));
     _mm256_store_pd(plan.w10 + k, _mm256_mul_pd(u, ov));
     _mm256_store_pd(plan.w11 + k, _mm256_mul_pd(u, v));
+    const __m128i x0 = Truncate(fx), y0 = Truncate(fy);
     const __m128i y1 = _mm_min_epi32(Truncate(cy), lastY);
-    _mm_store_si128(reinterpret_cast<__m128i*>(plan.x0 + k), Truncate(fx));
+    _mm_store_si128(reinterpret_cast<__m128i*>(plan.x0 + k), x0);
     _mm_store_si128(reinterpret_cast<__m128i*>(plan.x1 + k), _mm_min_epi32(Truncate(cx), lastX));
-    _mm_store_si128(reinterpret_cast<__m128i*>(plan.y0 + k),
-                    _mm_blendv_epi8(_mm_set1_epi32(-1), Truncate(fy), inside));
-    _mm_store_si128(reinterpret_cast<__m128i*>(plan.y1 + k), _mm_blendv_epi8(_mm_set1_epi32(-1), y1, inside));
-    const int lanes = std::min(4, count - k);
-    PrefetchLanes(s, plan.x0 + k, plan.y0 + k, lanes);
-    PrefetchLanes(s, plan.x0 + k, plan.y1 + k, lanes);
+    _mm_store_si128(reinterpret_cast<__m128i*>(plan.y0 + k), _mm_blendv_epi8(_mm_set1_epi32(-1), y0, inside));
+    _mm_store_si128(reinterpret_cast<__m128i*>(plan.y1 + k), y1);
+    PrefetchLanes(s, x0, y0);
+    PrefetchLanes(s, x0, y1);
   }
 }
 
-// Three bytes a pixel: the channels of one pixel are the four lanes (the fourth belongs to
-// the next pixel, or is 0, and is dropped); each lane sums the neighbours in the plain
-// kernel's order.
+namespace {
+
+// One pixel of three bytes: its channels are the four lanes (the fourth belongs to the
+// next pixel, or is 0, and is dropped); each lane sums the neighbours in the plain
+// kernel's order. Zeros outside the photograph.
+ORV_AVX2 inline __m128i BilinearPixel(const Source& s, const BilinearPlan& plan, int k) {
+  if (plan.y0[k] < 0) return _mm_setzero_si128();
+  const uint8_t* r0 = s.rows[plan.y0[k]];
+  const uint8_t* r1 = s.rows[plan.y1[k]];
+  const size_t o0 = static_cast<size_t>(plan.x0[k]) * 3, o1 = static_cast<size_t>(plan.x1[k]) * 3;
+  __m256d p00, p01, p10, p11;
+  if (plan.x1[k] < s.width - 1) {  // 4 bytes can be read from both pixels
+    p00 = Load4(r0 + o0);
+    p01 = Load4(r1 + o0);
+    p10 = Load4(r0 + o1);
+    p11 = Load4(r1 + o1);
+  } else {
+    p00 = Load3(r0 + o0);
+    p01 = Load3(r1 + o0);
+    p10 = Load3(r0 + o1);
+    p11 = Load3(r1 + o1);
+  }
+  __m256d sum = _mm256_mul_pd(p00, _mm256_broadcast_sd(plan.w00 + k));
+  sum = _mm256_add_pd(sum, _mm256_mul_pd(p01, _mm256_broadcast_sd(plan.w01 + k)));
+  sum = _mm256_add_pd(sum, _mm256_mul_pd(p10, _mm256_broadcast_sd(plan.w10 + k)));
+  sum = _mm256_add_pd(sum, _mm256_mul_pd(p11, _mm256_broadcast_sd(plan.w11 + k)));
+  return Truncate(_mm256_add_pd(sum, _mm256_set1_pd(kTruncationBias)));
+}
+
+}  // namespace
+
 ORV_AVX2 void ReadBilinearAvx2(const Source& s, const BilinearPlan& plan, int count, bool last,
                                uint8_t* out) {
   if (s.bytesPerPixel != 3) {
     ReadBilinearScalar(s, plan, count, last, out);
     return;
   }
-  const int safeX = s.width - 1;  // left of it, 4 bytes can be read from a pixel
-  const __m256d bias = _mm256_set1_pd(kTruncationBias);
-  for (int k = 0; k < count; ++k, out += 3) {
-    uint32_t word = 0;
-    if (plan.y0[k] >= 0) {
-      const uint8_t* r0 = s.rows[plan.y0[k]];
-      const uint8_t* r1 = s.rows[plan.y1[k]];
-      const size_t o0 = static_cast<size_t>(plan.x0[k]) * 3, o1 = static_cast<size_t>(plan.x1[k]) * 3;
-      __m256d p00, p01, p10, p11;
-      if (plan.x1[k] < safeX) {
-        p00 = Load4(r0 + o0);
-        p01 = Load4(r1 + o0);
-        p10 = Load4(r0 + o1);
-        p11 = Load4(r1 + o1);
-      } else {
-        p00 = Load3(r0 + o0);
-        p01 = Load3(r1 + o0);
-        p10 = Load3(r0 + o1);
-        p11 = Load3(r1 + o1);
-      }
-      __m256d sum = _mm256_mul_pd(p00, _mm256_broadcast_sd(plan.w00 + k));
-      sum = _mm256_add_pd(sum, _mm256_mul_pd(p01, _mm256_broadcast_sd(plan.w01 + k)));
-      sum = _mm256_add_pd(sum, _mm256_mul_pd(p10, _mm256_broadcast_sd(plan.w10 + k)));
-      sum = _mm256_add_pd(sum, _mm256_mul_pd(p11, _mm256_broadcast_sd(plan.w11 + k)));
-      const __m128i t = Truncate(_mm256_add_pd(sum, bias));
-      word = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(t, t), t)));
+  // Four pixels packed to 12 bytes; stored as 16 where the 4 bytes after them are the
+  // texture row's (written again later).
+  const __m128i squeeze = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  for (int k = 0; k < count; k += 4, out += 12) {
+    const __m128i t0 = BilinearPixel(s, plan, k);
+    const __m128i t1 = k + 1 < count ? BilinearPixel(s, plan, k + 1) : _mm_setzero_si128();
+    const __m128i t2 = k + 2 < count ? BilinearPixel(s, plan, k + 2) : _mm_setzero_si128();
+    const __m128i t3 = k + 3 < count ? BilinearPixel(s, plan, k + 3) : _mm_setzero_si128();
+    const __m128i bytes = _mm_shuffle_epi8(
+        _mm_packus_epi16(_mm_packus_epi32(t0, t1), _mm_packus_epi32(t2, t3)), squeeze);
+    const int pixels = std::min(4, count - k);
+    if (pixels == 4 && !(last && k + 4 == count)) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    } else {
+      alignas(16) uint8_t buffer[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(buffer), bytes);
+      std::memcpy(out, buffer, 3 * pixels);
     }
-    std::memcpy(out, &word, last && k + 1 == count ? 3 : 4);
   }
 }
 
