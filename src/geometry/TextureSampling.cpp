@@ -6,7 +6,10 @@
 namespace texture_sampling {
 
 bool Avx2Available() {
-  static const bool available = __builtin_cpu_supports("avx2");
+  static const bool available = [] {
+    __builtin_cpu_init();  // in case the first call comes before the static constructors ran
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
   return available;
 }
 
