@@ -30,8 +30,8 @@ class ImageCodec {
                                   ImageFormat format, int quality, int flags) = 0;
 
  private:
-  int32_t reserved0_ = 0;
-  int32_t reserved1_ = 0;
+  [[maybe_unused]] int32_t reserved0_ = 0;
+  [[maybe_unused]] int32_t reserved1_ = 0;
   uint32_t formatMask_ = 0xFFFFFFFFu;
   uint32_t depthMask_ = 0xFFFFFFFFu;
 };
