@@ -138,6 +138,12 @@ class CTextureDlg {
   void OnSideChanged(bool widthSide);
   void RatioCommand(bool guess);
   void ChooseModelChangeForFixedSide();
+  // Writes a side derived from the other into its field and the outline's copy; false, and
+  // nothing written, when it lies outside the size limits.
+  bool TakeDerivedSide(bool widthSide, int derived, int& width, int& height);
+  // After a build that resolved the size from the outline: the outline keeps the size the
+  // fields show, so that undo, redo and a refused entry come back to it.
+  void KeepShownSize();
   // The face as a positive width and height; a face with a zero side, or sides of opposite
   // signs, counts as square.
   void FaceRatio(int& width, int& height) const;

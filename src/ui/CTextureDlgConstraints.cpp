@@ -35,6 +35,20 @@ void CTextureDlg::ChooseModelChangeForFixedSide() {
   if (automaticModelChange_) fields_.modelChange = ModelChangeForFixedSide(fields_.fixedSide);
 }
 
+bool CTextureDlg::TakeDerivedSide(bool widthSide, int derived, int& width, int& height) {
+  if (!WithinTextureLimits(derived)) return false;
+  (widthSide ? width : height) = derived;
+  std::string& text = widthSide ? fields_.widthText : fields_.heightText;
+  text = SizeText(derived);
+  (widthSide ? outline_.widthText : outline_.heightText) = text;
+  return true;
+}
+
+void CTextureDlg::KeepShownSize() {
+  outline_.widthText = fields_.widthText;
+  outline_.heightText = fields_.heightText;
+}
+
 void CTextureDlg::SyncRatioFromSize() {
   PullFields();
   int width = 0;
@@ -68,9 +82,7 @@ void CTextureDlg::QuadrangleComplete() {
     FaceRatio(faceWidth, faceHeight);
     BuildTexture(faceWidth, faceHeight, SizeMode::FromOutline, 1);
     SyncRatioFromSize();
-    // That size is the outline's accepted one: a refused entry and undo come back to it.
-    outline_.widthText = fields_.widthText;
-    outline_.heightText = fields_.heightText;
+    KeepShownSize();
     return;
   }
 
@@ -82,34 +94,21 @@ void CTextureDlg::QuadrangleComplete() {
   int height = 0;
   ReadSizeText(fields_.widthText, width);
   ReadSizeText(fields_.heightText, height);
-  if (fields_.fixedSide == FixWidth) {
-    if (automaticModelChange_) {
-      fields_.modelChange = ChangeHeight;
-      ShowFields();
-    }
-    int derived = RoundSideF(static_cast<float>(width) / ratio);
-    if (!WithinTextureLimits(derived)) {
-      BuildTexture(width, derived, SizeMode::FromOutline, 0);
-      SyncRatioFromSize();
-      return;
-    }
-    height = derived;
-    fields_.heightText = SizeText(height);
-    outline_.heightText = fields_.heightText;
-  } else {
-    if (automaticModelChange_) {
-      fields_.modelChange = ChangeWidth;
-      ShowFields();
-    }
-    int derived = RoundSideF(static_cast<float>(height) * ratio);
-    if (!WithinTextureLimits(derived)) {
+  const bool widthSide = fields_.fixedSide == FixHeight;
+  if (automaticModelChange_) {
+    ChooseModelChangeForFixedSide();
+    ShowFields();
+  }
+  int derived = widthSide ? RoundSideF(static_cast<float>(height) * ratio)
+                          : RoundSideF(static_cast<float>(width) / ratio);
+  if (!TakeDerivedSide(widthSide, derived, width, height)) {
+    if (widthSide)
       BuildTexture(derived, height, SizeMode::FromOutline, 0);
-      SyncRatioFromSize();
-      return;
-    }
-    width = derived;
-    fields_.widthText = SizeText(width);
-    outline_.widthText = fields_.widthText;
+    else
+      BuildTexture(width, derived, SizeMode::FromOutline, 0);
+    SyncRatioFromSize();
+    KeepShownSize();
+    return;
   }
   ShowFields();
   BuildTexture(width, height, SizeMode::Explicit, 0);
@@ -224,26 +223,10 @@ void CTextureDlg::OnRatioChanged() {
   int height = 0;
   ReadSizeText(fields_.widthText, width);
   ReadSizeText(fields_.heightText, height);
-  outOfRange_ = 0;
-  if (fields_.fixedSide == FixHeight) {
-    int derived = RoundSideF(static_cast<float>(height) * ratio);
-    if (WithinTextureLimits(derived)) {
-      width = derived;
-      fields_.widthText = SizeText(width);
-      outline_.widthText = fields_.widthText;
-    } else {
-      outOfRange_ = 1;
-    }
-  } else {
-    int derived = RoundSideF(static_cast<float>(width) / ratio);
-    if (WithinTextureLimits(derived)) {
-      height = derived;
-      fields_.heightText = SizeText(height);
-      outline_.heightText = fields_.heightText;
-    } else {
-      outOfRange_ = 1;
-    }
-  }
+  const bool widthSide = fields_.fixedSide == FixHeight;
+  int derived = widthSide ? RoundSideF(static_cast<float>(height) * ratio)
+                          : RoundSideF(static_cast<float>(width) / ratio);
+  outOfRange_ = TakeDerivedSide(widthSide, derived, width, height) ? 0 : 1;
 
   if (outOfRange_) {
     // The field shows the ratio of the unchanged size again, and that state replaces the
@@ -276,26 +259,9 @@ bool CTextureDlg::OnSliderMoved() {
   int height = 0;
   ReadSizeText(fields_.widthText, width);
   ReadSizeText(fields_.heightText, height);
-  outOfRange_ = 0;
-  if (fields_.fixedSide == FixHeight) {
-    int derived = RoundSide(height * ratio);
-    if (WithinTextureLimits(derived)) {
-      width = derived;
-      fields_.widthText = SizeText(width);
-      outline_.widthText = fields_.widthText;
-    } else {
-      outOfRange_ = 1;
-    }
-  } else {
-    int derived = RoundSide(width / ratio);
-    if (WithinTextureLimits(derived)) {
-      height = derived;
-      fields_.heightText = SizeText(height);
-      outline_.heightText = fields_.heightText;
-    } else {
-      outOfRange_ = 1;
-    }
-  }
+  const bool widthSide = fields_.fixedSide == FixHeight;
+  int derived = widthSide ? RoundSide(height * ratio) : RoundSide(width / ratio);
+  outOfRange_ = TakeDerivedSide(widthSide, derived, width, height) ? 0 : 1;
 
   if (outOfRange_) {
     fields_.sliderPosition = previous;
@@ -342,17 +308,7 @@ void CTextureDlg::RatioCommand(bool guess) {
 
   bool fixWidth = fields_.fixedSide == FixWidth;
   int derived = fixWidth ? TruncSide(width / ratio) : TruncSide(height * ratio);
-  if (WithinTextureLimits(derived)) {
-    if (fixWidth) {
-      height = derived;
-      fields_.heightText = SizeText(height);
-      outline_.heightText = fields_.heightText;
-    } else {
-      width = derived;
-      fields_.widthText = SizeText(width);
-      outline_.widthText = fields_.widthText;
-    }
-  } else {
+  if (!TakeDerivedSide(!fixWidth, derived, width, height)) {
     platform::MessageAnswer answer =
         prompts_.ShowMessage(guess ? kGuessQuestion : kOriginalQuestion, kGuessCaption,
                              platform::MessageIcon::Question, platform::MessageButtons::YesNo);
@@ -365,6 +321,7 @@ void CTextureDlg::RatioCommand(bool guess) {
       else
         BuildTexture(derived, height, SizeMode::FromOutline, 0);
       SyncRatioFromSize();
+      KeepShownSize();
       if (guess) history_.Push(outline_);
       return;
     }

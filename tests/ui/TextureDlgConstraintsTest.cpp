@@ -220,6 +220,9 @@ TEST_P(RatioCommandTest, SetsTheRatioOrAsks) {
   EXPECT_EQ(Shown().heightText, c.height ? c.height : std::to_string(static_cast<int>(300 / g)));
   EXPECT_EQ(Shown().modelChange, c.modelChange);
   EXPECT_EQ(dlg.History().Count() - count, c.pushes);
+  // The outline keeps the size shown: a refused entry comes back to it.
+  EXPECT_EQ(dlg.Outline().widthText, Shown().widthText);
+  EXPECT_EQ(dlg.Outline().heightText, Shown().heightText);
   ASSERT_EQ(prompts.messages.size(), c.asked ? 1u : 0u);
   if (c.asked) {
     const std::string what = c.guess ? "guessed" : "original";
@@ -269,6 +272,13 @@ TEST_F(DialogTest, GuessBeyondTheLimitsAsksAndResizesOnYes) {
   EXPECT_EQ(prompts.messages[0].caption, "Guess Ratio");
   EXPECT_EQ(ShownSize(), "2048x2");
   EXPECT_EQ(dlg.History().Count(), count + 1);
+  // Undo and redo bring back the size with its ratio.
+  const std::string ratio = Shown().ratioText;
+  dlg.OnUndo();
+  dlg.OnRedo();
+  EXPECT_EQ(ShownSize(), "2048x2");
+  EXPECT_EQ(Shown().ratioText, ratio);
+  EXPECT_EQ(dlg.Outline().builtWidth, 2048);
 }
 
 TEST_F(DialogTest, ClickedModelChoiceStaysForTheRun) {
