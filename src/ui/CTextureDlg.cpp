@@ -13,6 +13,7 @@
 #include "platform/Prompts.h"
 #include "ui/ControlIds.h"
 #include "ui/DialogWindow.h"
+#include "ui/HeadlessWindow.h"
 
 namespace {
 
@@ -42,30 +43,14 @@ constexpr int kTextureControls[] = {
     IdChangeModelHeight, IdLowResolution, IdOk,
 };
 
-// The window side between runs: the members stay as they are.
-class NoWindow : public DialogWindow {
+// The window side between runs: nothing is shown and the members stay as they are.
+class NoWindow : public HeadlessWindow {
  public:
   void ShowFields(const DialogFields&) override {}
   void PullFields(DialogFields&) override {}
   void EnableControl(int, bool) override {}
   void SetStatusText(int, const std::string&) override {}
   void SetCaption(const std::string&) override {}
-  void SetSourceImage(const DibImage&) override {}
-  void ShowSourceEmpty(bool) override {}
-  void RedrawSource() override {}
-  void FitSource() override {}
-  void UpdateSourceZoomButtons() override {}
-  void UpdateBrowseButtons() override {}
-  void SetPreviewImage(const DibImage&) override {}
-  void ShowPreviewEmpty() override {}
-  void FitPreview() override {}
-  void SetPreviewZoom(double, bool) override {}
-  double PreviewStepZoom() const override { return 1.0; }
-  bool IsPreviewFitEnabled() const override { return false; }
-  void UpdatePreviewZoomButtons() override {}
-  bool RunOptionsDialog(COptionsDlg&) override { return false; }
-  void RecordPlacement() override {}
-  void EndDialog(int) override {}
 };
 
 NoWindow& NoWindowSide() {
@@ -234,8 +219,8 @@ void CTextureDlg::ApplyOutlineState() {
   int width = 0;
   int height = 0;
   bool haveSize = ReadSizeText(fields_.widthText, width) && ReadSizeText(fields_.heightText, height);
-  // A completed outline keeps no size texts until one is typed; its texture is then the
-  // size last built from it.
+  // An outline whose construction failed keeps no size texts; its texture is then the size
+  // last built from it.
   if (!haveSize && outline_.builtWidth > 0 && outline_.builtHeight > 0) {
     width = outline_.builtWidth;
     height = outline_.builtHeight;
