@@ -49,13 +49,18 @@ bool DibImage::Allocate(int width, int height, PixelFormat format, ChannelDepth 
   if (depth != Depth8u) return false;
   const int stride = DibRowBytes(width, format);
   if (stride <= 0 || ImageByteCount(stride, height, 1) < 0) return false;
-  // Zeroed, as a fresh bitmap section is, so row padding never holds stale bytes.
-  bits_ = new (std::nothrow) uint8_t[static_cast<size_t>(stride) * height]();
+  bits_ = new (std::nothrow) uint8_t[static_cast<size_t>(stride) * height];
   if (bits_ == nullptr) return false;
   StoreLayout(width, height, format, depth, order);
   if (!BuildRowTable()) {
     Release();
     return false;
+  }
+  // Row padding belongs to no pixel and nobody writes it; keep it zero as a fresh bitmap
+  // section has it. The pixels themselves are left for their writer.
+  const size_t pixelBytes = static_cast<size_t>(width) * ChannelCount(format);
+  if (pixelBytes < static_cast<size_t>(stride)) {
+    for (int i = 0; i < height; ++i) std::memset(Rows()[i] + pixelBytes, 0, stride - pixelBytes);
   }
   return true;
 }

@@ -84,8 +84,6 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner, boo
     return false;
   }
   jpeg_create_decompress(&info);
-  context.progress.progress_monitor = LimitScans;
-  info.progress = &context.progress;
   jpeg_stdio_src(&info, context.file);
   if (keepApp1) {
     jpeg_save_markers(&info, kApp1Marker, 0xFFFF);
@@ -95,6 +93,12 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner, boo
     return false;
   }
   info.out_color_space = JCS_RGB;
+  // Only progressive files can repeat scans; the monitor costs baseline decoding about a
+  // tenth of its time, so it watches those alone.
+  if (info.progressive_mode) {
+    context.progress.progress_monitor = LimitScans;
+    info.progress = &context.progress;
+  }
   jpeg_start_decompress(&info);
   if (info.output_components != 3) {
     return false;
