@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolderTest.h"
 #include "files/FilePath.h"
 
 namespace {
@@ -148,41 +149,7 @@ TEST(FilePath, FullPathWindowsStyle) {
   }
 }
 
-std::string WorkingFolder() {
-  char* text = getcwd(nullptr, 0);
-  std::string folder = text ? text : "";
-  std::free(text);
-  return folder;
-}
-
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
-
-// A fresh folder under the temporary folder, removed with its contents afterwards; the
-// working folder is restored too.
-class FilePathFiles : public testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = WorkingFolder();
-    char pattern[] = "/tmp/orv-filepath-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    char resolved[PATH_MAX];
-    ASSERT_NE(realpath(pattern, resolved), nullptr);
-    root_ = resolved;
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(saved_.c_str()), 0);
-    nftw(root_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-  }
-  std::string At(const std::string& name) const { return root_ + "/" + name; }
-  void WriteFile(const std::string& name) const {
-    std::FILE* file = std::fopen(At(name).c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fclose(file);
-  }
-
-  std::string saved_;
-  std::string root_;
-};
+using FilePathFiles = ScratchFolderTest;
 
 TEST_F(FilePathFiles, ChangeAndReadTheWorkingFolder) {
   EXPECT_FALSE(FilePath("").ChangeFolder());

@@ -11,16 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolderTest.h"
 #include "files/FolderLister.h"
 
 namespace {
-
-std::string WorkingFolder() {
-  char* text = getcwd(nullptr, 0);
-  std::string folder = text ? text : "";
-  std::free(text);
-  return folder;
-}
 
 // The names in a folder in the order readdir returns them, without "." and "..".
 std::vector<std::string> ReaddirOrder(const std::string& folder) {
@@ -41,18 +35,11 @@ std::vector<std::string> Texts(const std::vector<FilePath>& paths) {
   return texts;
 }
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
-
 // A folder holding b.jpg, a.txt and sub/c.jpg; the working folder is checked and restored.
-class FolderListerTest : public testing::Test {
+class FolderListerTest : public ScratchFolderTest {
  protected:
   void SetUp() override {
-    saved_ = WorkingFolder();
-    char pattern[] = "/tmp/orv-lister-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    char resolved[PATH_MAX];
-    ASSERT_NE(realpath(pattern, resolved), nullptr);
-    root_ = resolved;
+    ScratchFolderTest::SetUp();
     WriteFile("b.jpg");
     WriteFile("a.txt");
     ASSERT_EQ(mkdir((root_ + "/sub").c_str(), 0700), 0);
@@ -60,13 +47,7 @@ class FolderListerTest : public testing::Test {
   }
   void TearDown() override {
     EXPECT_EQ(WorkingFolder(), saved_);
-    ASSERT_EQ(chdir(saved_.c_str()), 0);
-    nftw(root_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-  }
-  void WriteFile(const std::string& name) const {
-    std::FILE* file = std::fopen((root_ + "/" + name).c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fclose(file);
+    ScratchFolderTest::TearDown();
   }
   // The folder's own regular files as the lister should give them, in readdir's order.
   std::vector<std::string> ExpectedFiles(const std::string& folder, const std::string& prefix,
@@ -77,9 +58,6 @@ class FolderListerTest : public testing::Test {
     }
     return expected;
   }
-
-  std::string saved_;
-  std::string root_;
 };
 
 TEST_F(FolderListerTest, DepthOneListsOwnFilesAndSubfolders) {
