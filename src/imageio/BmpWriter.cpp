@@ -59,7 +59,8 @@ void FillPixels(uint8_t* block, const RasterImage& image, size_t rowSize) {
 
 bool WriteBmp(const std::string& path, const RasterImage& image) {
   if (!image.IsValid()) return false;
-  if (image.Format() != Rgb && image.Format() != Bgr) return false;
+  // Three 8-bit samples per pixel only: wider samples would be cut into scrambled bytes.
+  if ((image.Format() != Rgb && image.Format() != Bgr) || image.Depth() != Depth8u) return false;
   const int64_t rowSize = (3 * static_cast<int64_t>(image.Width()) + 3) / 4 * 4;
   const int64_t pixelBytes = rowSize * image.Height();
   // The size field holds 32 bits.

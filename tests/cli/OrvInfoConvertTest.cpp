@@ -165,10 +165,17 @@ TEST_F(OrvTest, ConvertKeepsEveryLayoutAWriterTakes) {
   ASSERT_TRUE(file.Load(folder_.File("out.tif"), loaded, FormatTiff, 0));
   EXPECT_EQ(MaxDifference(rgba, loaded), 0);
 
-  // JPEG takes only three 8-bit samples: the conversion fails and leaves nothing.
-  const std::string jpeg = folder_.File("out.jpg");
-  ExpectFailure(Orv({"convert", folder_.File("in.png"), jpeg}), 1, jpeg);
-  EXPECT_FALSE(Exists(jpeg));
+  // JPEG and BMP take only three 8-bit samples: these conversions fail and leave nothing.
+  MemoryImage rgb16;
+  ASSERT_TRUE(rgb16.Create(23, 17, Rgb, Depth16u, TopDown));
+  Fill(rgb16, Pattern::Exact);
+  ASSERT_TRUE(file.Save(folder_.File("in16.png"), rgb16, FormatPng, 0, 0));
+  for (const auto& [in, out] : {std::pair{"in.png", "out.jpg"}, {"in16.png", "out.bmp"}}) {
+    SCOPED_TRACE(out);
+    const std::string path = folder_.File(out);
+    ExpectFailure(Orv({"convert", folder_.File(in), path}), 1, path);
+    EXPECT_FALSE(Exists(path));
+  }
 }
 
 TEST_F(OrvTest, ConvertQuality) {

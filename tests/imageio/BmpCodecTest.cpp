@@ -143,10 +143,7 @@ TEST_F(BmpReader, LongRowsAndOversizedPalettesAreRead) {
   for (int x : {0, 4095, 4096, 4999}) ExpectPaletteColour(image_, 0, x, x % 251);
 }
 
-struct RefusedCase {
-  const char* name;
-  Bytes file;
-};
+using RefusedCase = codec_test::NamedBytes;
 
 Bytes WithRows(Bytes file, size_t bytes) {
   file.resize(file.size() + bytes, 0x40);
@@ -164,14 +161,12 @@ Bytes WithHeaderSize(uint32_t size) {
   return file;
 }
 
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
-
 class BmpRefused : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(BmpRefused, LoadFails) {
   ScratchFolder folder;
   const std::string path = folder.File("bad.bmp");
-  WriteBytes(path, GetParam().file);
+  WriteBytes(path, GetParam().bytes);
   CImageFile codec;
   MemoryImage image;
   EXPECT_FALSE(ReadBmp(path, image, codec));
@@ -200,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 2 gigapixels claimed by a 60-byte file: refused before anything is allocated.
         RefusedCase{"MoreRowsThanTheFileHolds", WithRows(Headers(40000, 50000, 24), 6)},
         RefusedCase{"HugePaletteCount", WithRows(Headers(1, 1, 8, 0xFFFFFFFF), 8)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    codec_test::CaseName());
 
 // An RLE file is read as uncompressed indices: its data is shorter than the rows.
 TEST_F(BmpReader, CompressedDataEndsShort) {
@@ -255,43 +250,22 @@ TEST(BmpWriter, SamePictureGivesSameFileWhateverTheLayout) {
   }
 }
 
-TEST(BmpWriter, RefusesOtherLayoutsWithoutCreatingAFile) {
+// Three 8-bit samples only: 16-bit colour would otherwise be cut into scrambled bytes.
+TEST(BmpWriter, RefusesOtherLayoutsBeforeOpeningTheFile) {
   ScratchFolder folder;
-  const std::string path = folder.File("gray.bmp");
-  MemoryImage gray;
-  ASSERT_TRUE(gray.Create(4, 4, Gray, Depth8u, BottomUp));
-  EXPECT_FALSE(WriteBmp(path, gray));
-  EXPECT_FALSE(codec_test::Exists(path));
-}
-
-TEST(BmpWriter, FailedOpenFails) {
-  ScratchFolder folder;
-  EXPECT_FALSE(WriteBmp(folder.File("missing/out.bmp"), Picture(2, 2, Rgb, BottomUp)));
+  codec_test::ExpectWriterRefuses(folder, FormatBmp, "out.bmp",
+                                  {{Gray, Depth8u}, {FourChannel, Depth8u}, {Rgb, Depth16u},
+                                   {Bgr, Depth16u}, {Rgb, Depth32f}});
 }
 
 TEST(BmpCodec, RoundTripKeepsThePicture) {
   ScratchFolder folder;
-  const std::string path = folder.File("round.bmp");
-  for (RowOrder order : {TopDown, BottomUp}) {
-    const MemoryImage image = Picture(47, 33, Rgb, order);  // odd width: padded rows
-    ASSERT_TRUE(WriteBmp(path, image));
-    MemoryImage back;
-    CImageFile codec;
-    ASSERT_TRUE(ReadBmp(path, back, codec));
-    EXPECT_EQ(back.Order(), BottomUp);
-    EXPECT_EQ(codec_test::MaxDifference(back, image), 0);
-  }
+  codec_test::ExpectExactRoundTrip(folder, FormatBmp, "round.bmp", Rgb, Depth8u);
 }
 
 // Real files: every file ends in true or false, and the supported ones decode.
 TEST(BmpCorpus, LoadsSupportedFilesAndRefusesTheRest) {
-  const auto files = codec_test::CorpusFiles("bmp");
-  if (files.empty()) GTEST_SKIP() << "no corpus";
-  for (const std::string& path : files) {
-    MemoryImage image;
-    CImageFile codec;
-    (void)ReadBmp(path, image, codec);
-  }
+  if (codec_test::LoadCorpus("bmp", FormatBmp) < 0) GTEST_SKIP() << "no corpus";
   const std::string root = std::string(ORV_CORPUS_DIR) + "/bmp/";
   for (const char* name : {"pal1.bmp", "pal4.bmp", "pal8.bmp", "rgb24.bmp"}) {
     MemoryImage image;

@@ -17,6 +17,8 @@ TEST(CImageFileFormat, FromExtension) {
     ImageFormat format;
   } cases[] = {
       {"/photos/IMG_0001.JPG", FormatJpeg},
+      {"C:\\Photos\\IMG_0001.JPG", FormatJpeg},
+      {"C:\\my.photos\\picture", FormatAuto},
       {"a/b/c.Tiff", FormatTiff},
       {"x.jpeg", FormatJpeg},
       {"x.png", FormatPng},

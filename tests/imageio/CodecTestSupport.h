@@ -1,6 +1,6 @@
 #pragma once
-// Fixtures shared by the JPEG, PNG, TIFF and dispatch tests: generated pictures, their
-// comparison by picture rows, scratch folders and the shared corpus.
+// Fixtures shared by the codec and dispatch tests: generated pictures, their comparison by
+// picture rows, scratch folders, tables of hostile files, writer refusals and the corpus.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,11 +9,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "image/MemoryImage.h"
 #include "image/RasterImage.h"
+#include "imageio/CImageFile.h"
 
 namespace codec_test {
 
@@ -137,6 +142,104 @@ inline std::vector<std::string> CorpusFiles(const std::string& folder) {
     }
   }
   return files;
+}
+
+// A file given by its bytes, named for the test's output.
+struct NamedBytes {
+  const char* name;
+  std::vector<uint8_t> bytes;
+};
+
+inline void PrintTo(const NamedBytes& c, std::ostream* os) { *os << c.name; }
+
+// Names parameterised tests after their cases' name field.
+struct CaseName {
+  template <typename Info>
+  std::string operator()(const Info& info) const {
+    return info.param.name;
+  }
+};
+
+// Every file of the table fails to load in this format.
+inline void ExpectEachLoadFails(const ScratchFolder& folder, const std::string& name,
+                                ImageFormat format, const std::vector<NamedBytes>& files,
+                                int flags = 0) {
+  for (const NamedBytes& file : files) {
+    SCOPED_TRACE(file.name);
+    const std::string path = folder.File(name);
+    WriteBytes(path, file.bytes);
+    MemoryImage loaded;
+    CImageFile codec;
+    EXPECT_FALSE(codec.Load(path, loaded, format, flags));
+  }
+}
+
+using Layout = std::pair<PixelFormat, ChannelDepth>;
+
+// The writer refuses each layout before it opens the file, so what was at the path stays;
+// and a path in a missing folder fails with a layout it takes.
+inline void ExpectWriterRefuses(const ScratchFolder& folder, ImageFormat format,
+                                const std::string& name, std::initializer_list<Layout> refused,
+                                Layout taken = {Rgb, Depth8u}) {
+  const std::string existing = folder.File(name);
+  const std::vector<uint8_t> before = {1, 2, 3};
+  WriteBytes(existing, before);
+  CImageFile codec;
+  for (const auto& [pixels, depth] : refused) {
+    SCOPED_TRACE(std::to_string(pixels) + "/" + std::to_string(depth));
+    MemoryImage image;
+    ASSERT_TRUE(image.Create(4, 4, pixels, depth, TopDown));
+    Fill(image, Pattern::Exact);
+    EXPECT_FALSE(codec.Save(existing, image, format, 90, 0));
+    EXPECT_EQ(ReadBytes(existing), before);
+  }
+  MemoryImage image;
+  ASSERT_TRUE(image.Create(4, 4, taken.first, taken.second, TopDown));
+  Fill(image, Pattern::Exact);
+  const std::string missing = folder.File("missing/" + name);
+  EXPECT_FALSE(codec.Save(missing, image, format, 90, 0));
+}
+
+// A TopDown and a BottomUp image of the same picture give one file, which reads back as
+// that picture, BottomUp.
+inline void ExpectExactRoundTrip(const ScratchFolder& folder, ImageFormat format,
+                                 const std::string& name, PixelFormat pixels,
+                                 ChannelDepth depth) {
+  std::vector<std::vector<uint8_t>> files;
+  for (const RowOrder order : {TopDown, BottomUp}) {
+    SCOPED_TRACE(order == TopDown ? "TopDown" : "BottomUp");
+    MemoryImage picture;
+    ASSERT_TRUE(picture.Create(47, 33, pixels, depth, order));  // odd width: padded rows
+    Fill(picture, Pattern::Exact);
+    const std::string path = folder.File(name);
+    CImageFile codec;
+    ASSERT_TRUE(codec.Save(path, picture, format, 100, 0));
+    MemoryImage loaded;
+    ASSERT_TRUE(codec.Load(path, loaded, format, 0));
+    EXPECT_EQ(loaded.Order(), BottomUp);
+    EXPECT_EQ(MaxDifference(picture, loaded), 0);
+    files.push_back(ReadBytes(path));
+  }
+  EXPECT_EQ(files[0], files[1]);
+}
+
+// Loads every corpus file of the folder in this format: each load ends with true or false,
+// and an image loaded is valid. The count of files loaded; -1 when the corpus is absent.
+inline int LoadCorpus(const std::string& folder, ImageFormat format, int flags = 0) {
+  const std::vector<std::string> files = CorpusFiles(folder);
+  if (files.empty()) {
+    return -1;
+  }
+  int loaded = 0;
+  for (const std::string& path : files) {
+    MemoryImage image;
+    CImageFile codec;
+    if (codec.Load(path, image, format, flags)) {
+      ++loaded;
+      EXPECT_TRUE(image.IsValid()) << path;
+    }
+  }
+  return loaded;
 }
 
 }  // namespace codec_test

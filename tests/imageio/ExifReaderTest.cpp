@@ -268,6 +268,45 @@ TEST(ExifReader, WalkIsBoundedInBreadth) {
   EXPECT_FLOAT_EQ(parsed.info.focalLength, 24.0f);
 }
 
+// Rationals are read as signed numbers over signed numbers; the image width is the larger
+// of the two pixel dimensions compared unsigned; the unit codes map to millimetres.
+TEST(ExifReader, NumberRules) {
+  const ExifBlock b(false);
+  constexpr uint16_t kSignedShort = 8;
+  const struct {
+    const char* name;
+    std::vector<Entry> entries;
+    float focalLength;
+    uint32_t imageWidth;
+    double unit;
+  } cases[] = {
+      {"signed rational", {{kFocalLength, Rational, 1, b.Ratio(-10, -1)}}, 10.0f, 0, 0},
+      {"zero denominator", {{kFocalLength, Rational, 1, b.Ratio(35, 0)}}, 0.0f, 0, 0},
+      {"larger height",
+       {{kPixelX, Short, 1, b.U16(1000)}, {kPixelY, Long, 1, b.U32(3000)}}, 0, 3000, 0},
+      {"negative width",
+       {{kPixelX, kSignedShort, 1, b.U16(0xFFFF)}, {kPixelY, Long, 1, b.U32(1500)}}, 0,
+       0xFFFFFFFFu, 0},
+      {"no unit", {{kPlaneUnit, Short, 1, b.U16(1)}}, 0, 0, 25.4},
+      {"inch", {{kPlaneUnit, Short, 1, b.U16(2)}}, 0, 0, 25.4},
+      {"centimetre", {{kPlaneUnit, Short, 1, b.U16(3)}}, 0, 0, 10},
+      {"millimetre", {{kPlaneUnit, Short, 1, b.U16(4)}}, 0, 0, 1},
+      {"micrometre", {{kPlaneUnit, Short, 1, b.U16(5)}}, 0, 0, 0.001},
+      {"truncated to inch", {{kPlaneUnit, Rational, 1, b.Ratio(5, 2)}}, 0, 0, 25.4},
+      {"unknown unit", {{kPlaneUnit, Short, 1, b.U16(6)}}, 0, 0, 0},
+      {"unknown after known",
+       {{kPlaneUnit, Short, 1, b.U16(4)}, {kPlaneUnit, Short, 1, b.U16(0)}}, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Parsed parsed = Parse(WithEntries(c.entries));
+    EXPECT_EQ(parsed.diagnostics, "");
+    EXPECT_FLOAT_EQ(parsed.info.focalLength, c.focalLength);
+    EXPECT_EQ(parsed.info.imageWidth, c.imageWidth);
+    EXPECT_DOUBLE_EQ(parsed.info.focalPlaneUnit, c.unit);
+  }
+}
+
 // Values that are not finite count as absent, and so does a sensor width that overflows.
 TEST(ExifReader, NonFiniteValuesAreZero) {
   const double nan = std::numeric_limits<double>::quiet_NaN();

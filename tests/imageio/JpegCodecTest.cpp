@@ -161,6 +161,19 @@ TEST_F(JpegCodecTest, KeepsTheFirstApp1BlockOnlyWhenAsked) {
   writer.SetApp1Block(exif);
   ASSERT_TRUE(writer.Save(folder_.File("exif.jpg"), picture_, FormatJpeg, 90, SaveWriteApp1));
   ASSERT_TRUE(writer.Save(folder_.File("plain.jpg"), picture_, FormatJpeg, 90, 0));
+  // The same file with an XMP APP1 marker after the Exif one, and before it.
+  const std::vector<uint8_t> xmp = {'h', 't', 't', 'p', ':', '/', '/', 'n', 's', 0};
+  std::vector<uint8_t> segment = {0xFF, 0xE1, 0, static_cast<uint8_t>(xmp.size() + 2)};
+  segment.insert(segment.end(), xmp.begin(), xmp.end());
+  const std::vector<uint8_t> withExif = ReadBytes(folder_.File("exif.jpg"));
+  const size_t exifAt = FindMarker(withExif, 0xE1);
+  ASSERT_NE(exifAt, std::string::npos);
+  const size_t exifEnd = exifAt + 2 + (withExif[exifAt + 2] << 8 | withExif[exifAt + 3]);
+  for (const auto& [name, at] : {std::pair{"exif-xmp.jpg", exifEnd}, {"xmp-exif.jpg", exifAt}}) {
+    std::vector<uint8_t> both = withExif;
+    both.insert(both.begin() + static_cast<long>(at), segment.begin(), segment.end());
+    WriteBytes(folder_.File(name), both);
+  }
 
   const struct {
     const char* name;
@@ -170,6 +183,8 @@ TEST_F(JpegCodecTest, KeepsTheFirstApp1BlockOnlyWhenAsked) {
       {"exif.jpg", LoadKeepApp1, exif},
       {"exif.jpg", 0, {}},
       {"plain.jpg", LoadKeepApp1, {}},
+      {"exif-xmp.jpg", LoadKeepApp1, exif},
+      {"xmp-exif.jpg", LoadKeepApp1, xmp},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(c.flags));
@@ -224,24 +239,15 @@ TEST_F(JpegCodecTest, RefusesHostileHeadersAndScanFloods) {
   }
   flood.insert(flood.end(), progressive.begin() + scanEnd, progressive.end());
 
-  const struct {
-    const char* name;
-    std::vector<uint8_t> bytes;
-  } cases[] = {
-      {"empty", {}},
-      {"not a jpeg", {'G', 'I', 'F', '8', '9', 'a', 0, 0}},
-      {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 20)},
-      {"huge", huge},
-      {"scan flood", flood},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path = folder_.File("bad.jpg");
-    WriteBytes(path, c.bytes);
-    MemoryImage loaded;
-    CImageFile file;
-    EXPECT_FALSE(file.Load(path, loaded, FormatJpeg, LoadKeepApp1 | LoadEstimateQuality));
-  }
+  ExpectEachLoadFails(folder_, "bad.jpg", FormatJpeg,
+                      {
+                          {"empty", {}},
+                          {"not a jpeg", {'G', 'I', 'F', '8', '9', 'a', 0, 0}},
+                          {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 20)},
+                          {"huge", huge},
+                          {"scan flood", flood},
+                      },
+                      LoadKeepApp1 | LoadEstimateQuality);
   MemoryImage loaded;
   CImageFile file;
   WriteBytes(folder_.File("progressive.jpg"), progressive);
@@ -260,19 +266,11 @@ TEST_F(JpegCodecTest, TruncatedDataEndsEitherWay) {
 }
 
 TEST_F(JpegCodecTest, WriterRefusalsLeaveNoFile) {
-  MemoryImage bgr;
-  ASSERT_TRUE(bgr.Create(8, 8, Bgr, Depth8u, TopDown));
-  const std::string existing = folder_.File("existing.jpg");
-  WriteBytes(existing, {1, 2, 3});
-  CImageFile file;
-  // Refused before the file is opened, so what was there stays.
-  EXPECT_FALSE(file.Save(existing, bgr, FormatJpeg, 90, 0));
-  EXPECT_EQ(ReadBytes(existing), (std::vector<uint8_t>{1, 2, 3}));
+  ExpectWriterRefuses(folder_, FormatJpeg, "existing.jpg", {{Bgr, Depth8u}, {Rgb, Depth16u}});
 
   ASSERT_TRUE(picture_.Create(8, 8, Rgb, Depth8u, TopDown));
   Fill(picture_, Pattern::Smooth);
-  EXPECT_FALSE(file.Save(folder_.File("missing/a.jpg"), picture_, FormatJpeg, 90, 0));
-
+  CImageFile file;
   // A block no marker can carry makes the library fail after the file was created.
   file.SetApp1Block(std::vector<uint8_t>(70000, 7));
   const std::string failed = folder_.File("failed.jpg");
@@ -281,18 +279,9 @@ TEST_F(JpegCodecTest, WriterRefusalsLeaveNoFile) {
 }
 
 TEST(JpegCorpus, EveryFileEndsWithTrueOrFalse) {
-  const std::vector<std::string> files = CorpusFiles("jpeg");
-  if (files.empty()) {
+  const int loaded = LoadCorpus("jpeg", FormatJpeg, LoadKeepApp1 | LoadEstimateQuality);
+  if (loaded < 0) {
     GTEST_SKIP() << "no corpus";
-  }
-  int loaded = 0;
-  for (const std::string& path : files) {
-    MemoryImage image;
-    CImageFile file;
-    if (file.Load(path, image, FormatJpeg, LoadKeepApp1 | LoadEstimateQuality)) {
-      ++loaded;
-      EXPECT_TRUE(image.IsValid()) << path;
-    }
   }
   EXPECT_GT(loaded, 0);
 }

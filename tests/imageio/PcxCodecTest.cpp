@@ -111,19 +111,14 @@ TEST_F(PcxReader, LinesShorterThanTheWidthLeaveZeros) {
   EXPECT_EQ(Row(image_, 0), (Bytes{1, 2, 3, 0, 0, 0, 0, 0, 0}));
 }
 
-struct RefusedCase {
-  const char* name;
-  Bytes file;
-};
-
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+using RefusedCase = codec_test::NamedBytes;
 
 class PcxRefused : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(PcxRefused, LoadFails) {
   ScratchFolder folder;
   const std::string path = folder.File("bad.pcx");
-  WriteBytes(path, GetParam().file);
+  WriteBytes(path, GetParam().bytes);
   MemoryImage image;
   EXPECT_FALSE(ReadPcx(path, image));
 }
@@ -140,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 32768 x 32768 pixels claimed by a few bytes: refused before allocating.
         RefusedCase{"MoreThanTheDataCanHold", Pcx(32768, 32768, 3, 32767, {0xFF, 1})},
         RefusedCase{"AboveThePixelCap", Pcx(32768, 32768, 1, 1, Bytes(40000, 0xFF))}),
-    [](const auto& info) { return std::string(info.param.name); });
+    codec_test::CaseName());
 
 MemoryImage Picture(int width, int height, RowOrder order) {
   MemoryImage image;
@@ -191,14 +186,10 @@ TEST(PcxWriter, RunsAreCutAt63AndHighLoneSamplesEscaped) {
   EXPECT_EQ(Bytes(file.begin() + 128, file.end()), expected);
 }
 
-TEST(PcxWriter, RefusesPixelsOfOtherThanThreeBytesWithoutAFile) {
+TEST(PcxWriter, RefusesPixelsOfOtherThanThreeBytesBeforeOpeningTheFile) {
   ScratchFolder folder;
-  for (PixelFormat format : {Gray, FourChannel}) {
-    MemoryImage image;
-    ASSERT_TRUE(image.Create(3, 3, format, Depth8u, BottomUp));
-    EXPECT_FALSE(WritePcx(folder.File("x.pcx"), image));
-    EXPECT_FALSE(codec_test::Exists(folder.File("x.pcx")));
-  }
+  codec_test::ExpectWriterRefuses(folder, FormatPcx, "x.pcx",
+                                  {{Gray, Depth8u}, {FourChannel, Depth8u}, {Rgb, Depth16u}});
 }
 
 TEST(PcxCodec, RoundTripKeepsThePicture) {
@@ -221,12 +212,7 @@ TEST(PcxCodec, RoundTripKeepsThePicture) {
 }
 
 TEST(PcxCorpus, EveryFileEndsAndColourFilesDecode) {
-  const auto files = codec_test::CorpusFiles("pcx");
-  if (files.empty()) GTEST_SKIP() << "no corpus";
-  for (const std::string& path : files) {
-    MemoryImage image;
-    (void)ReadPcx(path, image);
-  }
+  if (codec_test::LoadCorpus("pcx", FormatPcx) < 0) GTEST_SKIP() << "no corpus";
   MemoryImage image;
   ASSERT_TRUE(ReadPcx(std::string(ORV_CORPUS_DIR) + "/pcx/rgb.pcx", image));
   EXPECT_GT(image.Width(), 0);

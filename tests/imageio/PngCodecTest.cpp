@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 using namespace codec_test;
 
 namespace {
+
+using Bytes = std::vector<uint8_t>;
 
 // Writes a PNG with the library directly, for kinds our writer never produces.
 void WriteWithLibrary(const std::string& path, int width, int height, int colorType,
@@ -61,22 +64,7 @@ struct LayoutCase {
 class PngRoundTripTest : public PngCodecTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(PngRoundTripTest, KeepsEverySampleAndBothOrdersWriteOneFile) {
-  std::vector<std::vector<uint8_t>> files;
-  for (const RowOrder order : {TopDown, BottomUp}) {
-    SCOPED_TRACE(order == TopDown ? "TopDown" : "BottomUp");
-    MemoryImage picture;
-    ASSERT_TRUE(picture.Create(47, 33, GetParam().format, GetParam().depth, order));
-    Fill(picture, Pattern::Exact);
-    const std::string path = folder_.File("a.png");
-    CImageFile file;
-    ASSERT_TRUE(file.Save(path, picture, FormatPng, 0, 0));
-    MemoryImage loaded;
-    ASSERT_TRUE(file.Load(path, loaded, FormatPng, 0));
-    EXPECT_EQ(loaded.Order(), BottomUp);
-    EXPECT_EQ(MaxDifference(picture, loaded), 0);
-    files.push_back(ReadBytes(path));
-  }
-  EXPECT_EQ(files[0], files[1]);
+  ExpectExactRoundTrip(folder_, FormatPng, "a.png", GetParam().format, GetParam().depth);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PngRoundTripTest,
@@ -86,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PngRoundTripTest,
                                            LayoutCase{"Gray16", Gray, Depth16u},
                                            LayoutCase{"Rgb16", Rgb, Depth16u},
                                            LayoutCase{"Rgba16", FourChannel, Depth16u}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(PngCodecTest, SixteenBitSamplesAreBigEndianInTheFile) {
   MemoryImage picture;
@@ -180,56 +168,63 @@ TEST_F(PngCodecTest, BadFilesEndWithFalse) {
   std::vector<uint8_t> badCrc = good;
   badCrc[30] ^= 0xFF;
 
-  const struct {
-    const char* name;
-    std::vector<uint8_t> bytes;
-  } cases[] = {
-      {"empty", {}},
-      {"signature only", std::vector<uint8_t>(good.begin(), good.begin() + 8)},
-      {"half", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
-      {"no end chunk", std::vector<uint8_t>(good.begin(), good.end() - 12)},
-      {"header crc", badCrc},
-      {"1e5 x 1e5", WithClaimedSize(good, 100000, 100000)},
-      {"zero width", WithClaimedSize(good, 0, 30)},
-      {"more rows than data", WithClaimedSize(good, 40, 3000)},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string bad = folder_.File("bad.png");
-    WriteBytes(bad, c.bytes);
-    MemoryImage loaded;
-    EXPECT_FALSE(file.Load(bad, loaded, FormatPng, 0));
-  }
+  ExpectEachLoadFails(folder_, "bad.png", FormatPng,
+                      {
+                          {"empty", {}},
+                          {"signature only", Bytes(good.begin(), good.begin() + 8)},
+                          {"half", Bytes(good.begin(), good.begin() + good.size() / 2)},
+                          {"no end chunk", Bytes(good.begin(), good.end() - 12)},
+                          {"header crc", badCrc},
+                          {"1e5 x 1e5", WithClaimedSize(good, 100000, 100000)},
+                          {"zero width", WithClaimedSize(good, 0, 30)},
+                          {"more rows than data", WithClaimedSize(good, 40, 3000)},
+                      });
 }
 
 TEST_F(PngCodecTest, WriterRefusalsLeaveNoFile) {
-  const std::string existing = folder_.File("existing.png");
-  WriteBytes(existing, {1, 2, 3});
-  CImageFile file;
-  for (const auto& [format, depth] : {std::pair{Bgr, Depth8u}, std::pair{Rgb, Depth32f}}) {
-    MemoryImage image;
-    ASSERT_TRUE(image.Create(4, 4, format, depth, TopDown));
-    EXPECT_FALSE(file.Save(existing, image, FormatPng, 0, 0));
-    EXPECT_EQ(ReadBytes(existing), (std::vector<uint8_t>{1, 2, 3}));
+  ExpectWriterRefuses(folder_, FormatPng, "existing.png", {{Bgr, Depth8u}, {Rgb, Depth32f}});
+}
+
+// Level 9 with a 15-bit window shows in the zlib header; the 8192-byte compression buffer
+// in the IDAT chunks, each one buffer long but the last.
+TEST_F(PngCodecTest, WritesWithTheFixedCompressionSettings) {
+  MemoryImage picture;
+  ASSERT_TRUE(picture.Create(200, 200, Rgb, Depth8u, TopDown));
+  uint32_t noise = 12345;
+  for (int y = 0; y < 200; ++y) {
+    for (int i = 0; i < 600; ++i) {
+      noise = noise * 1103515245u + 12345u;
+      picture.PictureRow(y)[i] = static_cast<uint8_t>(noise >> 24);
+    }
   }
-  MemoryImage image;
-  ASSERT_TRUE(image.Create(4, 4, Rgb, Depth8u, TopDown));
-  EXPECT_FALSE(file.Save(folder_.File("missing/a.png"), image, FormatPng, 0, 0));
+  const std::string path = folder_.File("noise.png");
+  CImageFile file;
+  ASSERT_TRUE(file.Save(path, picture, FormatPng, 0, 0));
+  const Bytes bytes = ReadBytes(path);
+  std::vector<uint32_t> idat;
+  bool headerChecked = false;
+  for (size_t at = 8; at + 12 <= bytes.size();) {
+    const uint32_t length = uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 |
+                            uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+    if (std::memcmp(&bytes[at + 4], "IDAT", 4) == 0) {
+      if (!headerChecked) {
+        EXPECT_EQ(bytes[at + 8], 0x78);  // deflate, 32 KiB window
+        EXPECT_EQ(bytes[at + 9], 0xDA);  // level 9
+        headerChecked = true;
+      }
+      idat.push_back(length);
+    }
+    at += 12 + length;
+  }
+  ASSERT_GE(idat.size(), 3u);
+  for (size_t i = 0; i + 1 < idat.size(); ++i) EXPECT_EQ(idat[i], 8192u) << i;
+  EXPECT_LE(idat.back(), 8192u);
 }
 
 TEST(PngCorpus, EveryFileEndsWithTrueOrFalse) {
-  const std::vector<std::string> files = CorpusFiles("png");
-  if (files.empty()) {
+  const int loaded = LoadCorpus("png", FormatPng);
+  if (loaded < 0) {
     GTEST_SKIP() << "no corpus";
-  }
-  int loaded = 0;
-  for (const std::string& path : files) {
-    MemoryImage image;
-    CImageFile file;
-    if (file.Load(path, image, FormatPng, 0)) {
-      ++loaded;
-      EXPECT_TRUE(image.IsValid()) << path;
-    }
   }
   EXPECT_GT(loaded, 0);
 }

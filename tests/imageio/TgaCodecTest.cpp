@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Origins, TgaOrigin,
                                            OriginCase{"BottomRight", 0x10, 1, 1},
                                            OriginCase{"TopLeft", 0x20, 0, 0},
                                            OriginCase{"TopRight", 0x30, 1, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         codec_test::CaseName());
 
 TEST_F(TgaReader, TrueColourLayoutsBecomeRgb) {
   // 24 bits blue-green-red; 32 bits with the attribute byte dropped; 16 bits 5-5-5.
@@ -108,19 +108,14 @@ TEST_F(TgaReader, RunLengthPacketsCrossRows) {
   EXPECT_EQ(PixelAt(image_, 2, 1), (Bytes{9, 9, 9}));
 }
 
-struct RefusedCase {
-  const char* name;
-  Bytes file;
-};
-
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+using RefusedCase = codec_test::NamedBytes;
 
 class TgaRefused : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(TgaRefused, LoadFails) {
   ScratchFolder folder;
   const std::string path = folder.File("bad.tga");
-  WriteBytes(path, GetParam().file);
+  WriteBytes(path, GetParam().bytes);
   MemoryImage image;
   EXPECT_FALSE(ReadTga(path, image));
 }
@@ -138,25 +133,40 @@ INSTANTIATE_TEST_SUITE_P(
         // 65535 x 65535 claimed by a few bytes: refused before allocating, plain or RLE.
         RefusedCase{"PlainMoreThanTheDataHolds", Tga(2, 65535, 65535, 24, 0, Bytes(300, 1))},
         RefusedCase{"RleMoreThanTheDataHolds", Tga(10, 65535, 65535, 24, 0, Bytes(300, 0xFF))}),
-    [](const auto& info) { return std::string(info.param.name); });
+    codec_test::CaseName());
 
 // 400 megapixels of gray runs that the data would fill completely.
 TEST_F(TgaReader, RefusesPicturesAboveThePixelCap) {
   EXPECT_FALSE(Read(Tga(11, 20000, 20000, 8, 0, Bytes(6500000, 0xFF))));
 }
 
+// One pixel of each layout: colour goes blue, green, red (then the fourth sample).
 TEST(TgaWriter, WritesBlueGreenRedAfterAPlainHeader) {
+  const struct {
+    const char* name;
+    PixelFormat format;
+    Bytes samples;  // of the pixel, as the image stores them
+    int bits;
+    Bytes stored;
+  } cases[] = {
+      {"Rgb", Rgb, {10, 20, 30}, 24, {30, 20, 10}},
+      {"Bgr", Bgr, {10, 20, 30}, 24, {10, 20, 30}},
+      {"FourChannel", FourChannel, {10, 20, 30, 40}, 32, {30, 20, 10, 40}},
+      {"Gray", Gray, {10}, 8, {10}},
+  };
   ScratchFolder folder;
-  MemoryImage image;
-  ASSERT_TRUE(image.Create(3, 1, Rgb, Depth8u, TopDown));
-  for (int x = 0; x < 3; ++x) {
-    image.Rows()[0][3 * x] = 10;
-    image.Rows()[0][3 * x + 1] = 20;
-    image.Rows()[0][3 * x + 2] = 30;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryImage image;
+    ASSERT_TRUE(image.Create(3, 1, c.format, Depth8u, TopDown));
+    Bytes pixels;
+    for (int x = 0; x < 3; ++x) {
+      std::copy(c.samples.begin(), c.samples.end(), image.Rows()[0] + c.samples.size() * x);
+      pixels.insert(pixels.end(), c.stored.begin(), c.stored.end());
+    }
+    ASSERT_TRUE(WriteTga(folder.File("a.tga"), image));
+    EXPECT_EQ(ReadBytes(folder.File("a.tga")), Tga(2, 3, 1, c.bits, 0, pixels));
   }
-  ASSERT_TRUE(WriteTga(folder.File("a.tga"), image));
-  EXPECT_EQ(ReadBytes(folder.File("a.tga")),
-            Tga(2, 3, 1, 24, 0, {30, 20, 10, 30, 20, 10, 30, 20, 10}));
 }
 
 TEST(TgaWriter, SixteenBitSamplesGoLowByteFirstBottomRowFirst) {
@@ -171,12 +181,10 @@ TEST(TgaWriter, SixteenBitSamplesGoLowByteFirstBottomRowFirst) {
   EXPECT_EQ(ReadBytes(folder.File("g.tga")), Tga(2, 1, 2, 16, 0, {0xCD, 0xAB, 0x34, 0x12}));
 }
 
-TEST(TgaWriter, RefusesPixelsWiderThanFourBytesWithoutAFile) {
+TEST(TgaWriter, RefusesPixelsWiderThanFourBytesBeforeOpeningTheFile) {
   ScratchFolder folder;
-  MemoryImage image;
-  ASSERT_TRUE(image.Create(2, 2, Rgb, Depth16u, BottomUp));
-  EXPECT_FALSE(WriteTga(folder.File("w.tga"), image));
-  EXPECT_FALSE(codec_test::Exists(folder.File("w.tga")));
+  codec_test::ExpectWriterRefuses(folder, FormatTga, "w.tga",
+                                  {{Rgb, Depth16u}, {FourChannel, Depth16u}});
 }
 
 // What the writer writes of an 8-bit picture, the reader reads back as the same picture
@@ -211,11 +219,7 @@ TEST(TgaCodec, RoundTripKeepsThePicture) {
 
 // The same pictures stored plain and run-length coded, from the top and from the bottom.
 TEST(TgaCorpus, CodingAndOriginDoNotChangeThePicture) {
-  if (codec_test::CorpusFiles("tga").empty()) GTEST_SKIP() << "no corpus";
-  for (const std::string& path : codec_test::CorpusFiles("tga")) {
-    MemoryImage image;
-    (void)ReadTga(path, image);
-  }
+  if (codec_test::LoadCorpus("tga", FormatTga) < 0) GTEST_SKIP() << "no corpus";
   const std::string root = std::string(ORV_CORPUS_DIR) + "/tga/";
   const std::vector<std::vector<std::string>> groups = {
       {"200x32_rgb_bl_raw.tga", "200x32_rgb_bl_rle.tga", "200x32_rgb_tl_rle.tga"},

@@ -72,22 +72,50 @@ class TiffCodecTest : public ::testing::Test {
 
 TEST_F(TiffCodecTest, RoundTripKeepsThePictureAndBothOrdersWriteOneFile) {
   for (const PixelFormat format : {Rgb, FourChannel}) {
-    std::vector<std::vector<uint8_t>> files;
-    for (const RowOrder order : {TopDown, BottomUp}) {
-      SCOPED_TRACE(std::to_string(format) + (order == TopDown ? " TopDown" : " BottomUp"));
-      MemoryImage picture;
-      ASSERT_TRUE(picture.Create(47, 33, format, Depth8u, order));
-      Fill(picture, Pattern::Exact);
-      const std::string path = folder_.File("a.tif");
-      CImageFile file;
-      ASSERT_TRUE(file.Save(path, picture, FormatTiff, 0, 0));
-      MemoryImage loaded;
-      ASSERT_TRUE(file.Load(path, loaded, FormatTiff, 0));
-      EXPECT_EQ(loaded.Order(), BottomUp);
-      EXPECT_EQ(MaxDifference(picture, loaded), 0);
-      files.push_back(ReadBytes(path));
-    }
-    EXPECT_EQ(files[0], files[1]);
+    SCOPED_TRACE(format);
+    ExpectExactRoundTrip(folder_, FormatTiff, "a.tif", format, Depth8u);
+  }
+}
+
+// Uncompressed, contiguous, one row per strip, top-left origin; four samples as separated.
+TEST_F(TiffCodecTest, WriterSetsTheTags) {
+  const struct {
+    PixelFormat format;
+    uint16_t samples;
+    uint16_t photometric;
+  } cases[] = {{Rgb, 3, PHOTOMETRIC_RGB}, {FourChannel, 4, PHOTOMETRIC_SEPARATED}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    MemoryImage picture;
+    ASSERT_TRUE(picture.Create(kWidth, kHeight, c.format, Depth8u, BottomUp));
+    Fill(picture, Pattern::Exact);
+    const std::string path = folder_.File("tags.tif");
+    CImageFile file;
+    ASSERT_TRUE(file.Save(path, picture, FormatTiff, 0, 0));
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    uint32_t width = 0, length = 0, rowsPerStrip = 0;
+    uint16_t bits = 0, samples = 0, photometric = 0, compression = 0, planar = 0,
+             orientation = 0;
+    EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width), 1);
+    EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length), 1);
+    EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits), 1);
+    EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples), 1);
+    EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric), 1);
+    EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip), 1);
+    EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression), 1);
+    EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_PLANARCONFIG, &planar), 1);
+    EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation), 1);
+    TIFFClose(tiff);
+    EXPECT_EQ(width, static_cast<uint32_t>(kWidth));
+    EXPECT_EQ(length, static_cast<uint32_t>(kHeight));
+    EXPECT_EQ(bits, 8);
+    EXPECT_EQ(samples, c.samples);
+    EXPECT_EQ(photometric, c.photometric);
+    EXPECT_EQ(rowsPerStrip, 1u);
+    EXPECT_EQ(compression, COMPRESSION_NONE);
+    EXPECT_EQ(planar, PLANARCONFIG_CONTIG);
+    EXPECT_EQ(orientation, ORIENTATION_TOPLEFT);
   }
 }
 
@@ -133,53 +161,26 @@ TEST_F(TiffCodecTest, BadFilesEndWithFalse) {
   CImageFile file;
   ASSERT_TRUE(file.Save(path, picture, FormatTiff, 0, 0));
   const std::vector<uint8_t> good = ReadBytes(path);
-  const struct {
-    const char* name;
-    std::vector<uint8_t> bytes;
-  } cases[] = {
-      {"empty", {}},
-      {"header only", {'I', 'I', 42, 0, 8, 0, 0, 0}},
-      {"directory missing", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
-      {"not a tiff", {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string bad = folder_.File("bad.tif");
-    WriteBytes(bad, c.bytes);
-    MemoryImage loaded;
-    EXPECT_FALSE(file.Load(bad, loaded, FormatTiff, 0));
-  }
+  ExpectEachLoadFails(
+      folder_, "bad.tif", FormatTiff,
+      {
+          {"empty", {}},
+          {"header only", {'I', 'I', 42, 0, 8, 0, 0, 0}},
+          {"directory missing",
+           std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
+          {"not a tiff", {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0}},
+      });
 }
 
 TEST_F(TiffCodecTest, WriterRefusalsLeaveNoFile) {
-  const std::string existing = folder_.File("existing.tif");
-  WriteBytes(existing, {1, 2, 3});
-  CImageFile file;
-  for (const auto& [format, depth] :
-       {std::pair{Gray, Depth8u}, std::pair{Bgr, Depth8u}, std::pair{Rgb, Depth16u}}) {
-    MemoryImage image;
-    ASSERT_TRUE(image.Create(4, 4, format, depth, TopDown));
-    EXPECT_FALSE(file.Save(existing, image, FormatTiff, 0, 0));
-    EXPECT_EQ(ReadBytes(existing), (std::vector<uint8_t>{1, 2, 3}));
-  }
-  MemoryImage image;
-  ASSERT_TRUE(image.Create(4, 4, Rgb, Depth8u, TopDown));
-  EXPECT_FALSE(file.Save(folder_.File("missing/a.tif"), image, FormatTiff, 0, 0));
+  ExpectWriterRefuses(folder_, FormatTiff, "existing.tif",
+                      {{Gray, Depth8u}, {Bgr, Depth8u}, {Rgb, Depth16u}});
 }
 
 TEST(TiffCorpus, EveryFileEndsWithTrueOrFalse) {
-  const std::vector<std::string> files = CorpusFiles("tiff");
-  if (files.empty()) {
+  const int loaded = LoadCorpus("tiff", FormatTiff);
+  if (loaded < 0) {
     GTEST_SKIP() << "no corpus";
-  }
-  int loaded = 0;
-  for (const std::string& path : files) {
-    MemoryImage image;
-    CImageFile file;
-    if (file.Load(path, image, FormatTiff, 0)) {
-      ++loaded;
-      EXPECT_TRUE(image.IsValid()) << path;
-    }
   }
   EXPECT_GT(loaded, 0);
 }
