@@ -164,12 +164,7 @@ Bytes WithHeaderSize(uint32_t size) {
 class BmpRefused : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(BmpRefused, LoadFails) {
-  ScratchFolder folder;
-  const std::string path = folder.File("bad.bmp");
-  WriteBytes(path, GetParam().bytes);
-  CImageFile codec;
-  MemoryImage image;
-  EXPECT_FALSE(ReadBmp(path, image, codec));
+  codec_test::ExpectEachLoadFails(ScratchFolder(), "bad.bmp", FormatBmp, {GetParam()});
 }
 
 Bytes BadSignature() {

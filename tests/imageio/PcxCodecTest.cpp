@@ -7,6 +7,7 @@
 
 #include "CodecTestSupport.h"
 #include "image/MemoryImage.h"
+#include "imageio/CImageFile.h"
 #include "imageio/PcxCodec.h"
 
 namespace {
@@ -116,11 +117,7 @@ using RefusedCase = codec_test::NamedBytes;
 class PcxRefused : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(PcxRefused, LoadFails) {
-  ScratchFolder folder;
-  const std::string path = folder.File("bad.pcx");
-  WriteBytes(path, GetParam().bytes);
-  MemoryImage image;
-  EXPECT_FALSE(ReadPcx(path, image));
+  codec_test::ExpectEachLoadFails(ScratchFolder(), "bad.pcx", FormatPcx, {GetParam()});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,6 +7,7 @@
 
 #include "CodecTestSupport.h"
 #include "image/MemoryImage.h"
+#include "imageio/CImageFile.h"
 #include "imageio/TgaCodec.h"
 
 namespace {
@@ -113,11 +114,7 @@ using RefusedCase = codec_test::NamedBytes;
 class TgaRefused : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(TgaRefused, LoadFails) {
-  ScratchFolder folder;
-  const std::string path = folder.File("bad.tga");
-  WriteBytes(path, GetParam().bytes);
-  MemoryImage image;
-  EXPECT_FALSE(ReadTga(path, image));
+  codec_test::ExpectEachLoadFails(ScratchFolder(), "bad.tga", FormatTga, {GetParam()});
 }
 
 INSTANTIATE_TEST_SUITE_P(
