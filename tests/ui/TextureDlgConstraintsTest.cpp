@@ -175,6 +175,32 @@ TEST_F(DialogTest, SliderSetsTheRatioAndRefusesWhatTheLimitsForbid) {
   EXPECT_EQ(prompts.beeps, 1);
 }
 
+TEST_F(DialogTest, SliderThatTheNewSizeWouldLeaveInPlaceMovesTwoSteps) {
+  OpenAndOutline();
+  window.Controls().constrainRatio = 0;
+  struct Case {
+    const char* width;
+    const char* height;
+    int fixedSide;
+    int position;  // moved to, one step from the end the size's ratio lies beyond
+    const char* size;
+    int shown;
+  } cases[] = {
+      {"2", "225", FixWidth, 1, "2x10", 2},        // 2 / 10 is 0.2, position 0 again
+      {"600", "2", FixHeight, 2047, "10x2", 2046},  // 10 / 2 is 5.0, position 2048 again
+  };
+  for (const Case& c : cases) {
+    TypeWidth(c.width);
+    TypeHeight(c.height);
+    ASSERT_EQ(Shown().sliderPosition, c.position == 1 ? 0 : 2048);
+    window.Controls().fixedSide = c.fixedSide;
+    window.Controls().sliderPosition = c.position;
+    EXPECT_TRUE(dlg.OnSliderMoved());
+    EXPECT_EQ(ShownSize(), c.size);
+    EXPECT_EQ(Shown().sliderPosition, c.shown) << c.size;
+  }
+}
+
 TEST_F(DialogTest, SliderIsIgnoredWithoutATexture) {
   dlg.OpenImage(photoPath);
   window.Controls().sliderPosition = 1500;

@@ -302,6 +302,14 @@ TEST_F(DialogTest, EditedOutlineKeepsTheRatioAndTheFixedSide) {
   EXPECT_EQ(Shown().ratioText, "2.0000");
   EXPECT_EQ(Shown().modelChange, ChangeHeight);
   EXPECT_EQ(dlg.TextureState(), CTextureDlg::kPresent);
+
+  // A ratio typed but not yet applied that the limits cannot meet: the texture covers the
+  // outline at that ratio instead, and the outline keeps that size for undo and redo.
+  window.Controls().ratioText = "0.01";
+  dlg.QuadrangleComplete();
+  EXPECT_EQ(ShownSize(), "20x2048");
+  EXPECT_EQ(dlg.Outline().widthText, "20");
+  EXPECT_EQ(dlg.Outline().heightText, "2048");
 }
 
 TEST_F(DialogTest, LaterRunShowsThePreviousPhotographAndTexture) {
