@@ -201,8 +201,9 @@ ORV_AVX2 void ReadBilinearAvx2(const Source& s, const BilinearPlan& plan, int co
     ReadBilinearScalar(s, plan, count, last, out);
     return;
   }
-  // Four pixels packed to 12 bytes; stored as 16 where the 4 bytes after them are the
-  // texture row's (written again later).
+  // Four pixels packed to 12 bytes; stored as 16 only where the 4 bytes after them are two
+  // more pixels of this segment, written next. Past the segment they may be the end of an
+  // unpadded row, or the next row's first byte, already written.
   const __m128i squeeze = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
   for (int k = 0; k < count; k += 4, out += 12) {
     const __m128i t0 = BilinearPixel(s, plan, k);
@@ -212,7 +213,7 @@ ORV_AVX2 void ReadBilinearAvx2(const Source& s, const BilinearPlan& plan, int co
     const __m128i bytes = _mm_shuffle_epi8(
         _mm_packus_epi16(_mm_packus_epi32(t0, t1), _mm_packus_epi32(t2, t3)), squeeze);
     const int pixels = std::min(4, count - k);
-    if (pixels == 4 && !(last && k + 4 == count)) {
+    if (k + 6 <= count) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
     } else {
       alignas(16) uint8_t buffer[16];

@@ -442,4 +442,26 @@ TEST(TextureSampling, VectorPathGivesThePlainBytes) {
   }
 }
 
+// Without row padding a row's last byte is followed by the next row's first. Widths of
+// 4k + 1 pixels, one segment or several: the vector path once wrote a byte past the row
+// there, over the next row's first pixel (already written) or past the image.
+TEST(TextureSampling, UnpaddedTextureRowsKeepTheirNeighbours) {
+  std::mt19937 random(14);
+  DibImage photo = RandomPhoto(50, 40, random);
+  const Homography m(0.5, 0.1, 2.3, 0.05, 0.6, 1.7, 0, 0, 1);
+  for (const Path path : {Path::Scalar, Path::Avx2}) {
+    if (path == Path::Avx2 && !texture_sampling::Avx2Available()) continue;
+    for (const int w : {5, 9, 65, 69, 129}) {
+      for (int bilinear = 0; bilinear < 2; ++bilinear) {
+        MemoryImage texture;
+        ASSERT_TRUE(texture.Create(w, 20, Bgr, Depth8u, TopDown));
+        ASSERT_TRUE(bilinear ? texture_sampling::SampleBilinear(path, photo, m, texture)
+                             : texture_sampling::SampleNearest(path, photo, m, texture));
+        EXPECT_EQ(Picture(texture), ReferenceTexture(photo, m, w, 20, bilinear))
+            << "path " << int(path) << " width " << w << " bilinear " << bilinear;
+      }
+    }
+  }
+}
+
 }  // namespace
