@@ -20,7 +20,8 @@
 [[nodiscard]] bool BuildPreviewTexture(const RasterImage& photo,
                                        const std::vector<Point>& orderedCorners, int w, int h,
                                        RasterImage& texture);
-// Bilinear, at w x h each limited to 2..2048. Each byte is the sum in double of the four
+// Bilinear, at w x h each limited to 2..2048; false for a photograph with samples wider
+// than 8 bits. Each byte is the sum in double of the four
 // neighbours' bytes weighted (1-u)(1-v), (1-u)v, u(1-v), uv in this order, truncated
 // (after adding 1e-9, so that four equal neighbours keep their value).
 [[nodiscard]] bool BuildFinalTexture(const RasterImage& photo,

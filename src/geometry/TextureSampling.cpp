@@ -257,6 +257,7 @@ bool SampleNearest(Path path, const RasterImage& photo, const Homography& h, Ras
 }
 
 bool SampleBilinear(Path path, const RasterImage& photo, const Homography& h, RasterImage& texture) {
+  if (photo.Depth() != Depth8u) return false;
   const bool vector = path == Path::Avx2 && Avx2Available();
   return Sample<BilinearPlan>(vector ? PlanBilinearAvx2 : PlanBilinearScalar,
                               vector ? ReadBilinearAvx2 : ReadBilinearScalar, photo, h, texture);

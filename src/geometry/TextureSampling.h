@@ -28,7 +28,8 @@ void MapRow(Path path, const Homography& h, int i, int j0, int count, double* x,
 
 // Fill texture (already created, same format and depth as the photograph, TopDown) by
 // nearest or bilinear sampling through h. False, texture untouched, when the layouts do
-// not match.
+// not match, and for bilinear sampling of samples wider than a byte: weighing their bytes
+// one by one would scramble them.
 bool SampleNearest(Path path, const RasterImage& photo, const Homography& h, RasterImage& texture);
 bool SampleBilinear(Path path, const RasterImage& photo, const Homography& h, RasterImage& texture);
 

@@ -374,6 +374,18 @@ TEST(TextureBuild, RefusesAnInvalidPhotographOrADegenerateSamplingSize) {
   EXPECT_FALSE(invalid.Create(0, 0, Bgr, Depth8u, BottomUp));
   EXPECT_FALSE(BuildPreviewTexture(invalid, corners, 64, 48, texture));
   EXPECT_FALSE(BuildFinalTexture(invalid, corners, 64, 48, texture));
+  // 16-bit samples: nearest copies whole pixels, bilinear would weigh high and low bytes
+  // apart and is refused.
+  MemoryImage deep;
+  ASSERT_TRUE(deep.Create(100, 100, Bgr, Depth16u, BottomUp));
+  for (int y = 0; y < 100; ++y) {
+    auto* row = reinterpret_cast<uint16_t*>(deep.PictureRow(y));
+    for (int k = 0; k < 300; ++k) row[k] = static_cast<uint16_t>(255 + (k + y) % 2);
+  }
+  MemoryImage deepTexture;
+  EXPECT_TRUE(BuildPreviewTexture(deep, corners, 64, 48, deepTexture));
+  EXPECT_EQ(deepTexture.Depth(), Depth16u);
+  EXPECT_FALSE(BuildFinalTexture(deep, corners, 64, 48, deepTexture));
   // An outline given in the other direction is mirrored, not refused.
   const std::vector<Point> mirrored = {{90, 10}, {10, 10}, {10, 90}, {90, 90}};
   EXPECT_TRUE(BuildPreviewTexture(photo, mirrored, 64, 48, texture));
