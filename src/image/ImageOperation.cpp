@@ -38,7 +38,7 @@ double LoadSample(ChannelDepth depth, const uint8_t* p) {
 template <typename T>
 T ToInteger(double value, double maximum, bool clamp) {
   if (clamp) {
-    if (value < 0) value = 0;
+    if (!(value > 0)) value = 0;  // NaN too: it has no defined conversion
     if (value > maximum) value = maximum;
     return static_cast<T>(value);
   }
@@ -63,9 +63,25 @@ void ZeroPixels(RasterImage& image) {
   for (int i = 0; i < image.Height(); ++i) std::memset(image.Rows()[i], 0, rowBytes);
 }
 
+// Makes the destination of a conversion with the source's size and order. True when its
+// samples are to be computed; false when it could not be made, or when a depth is one no
+// operation interprets (or the source has no pixels), and its samples are then zero.
+bool CreateDestination(const RasterImage& source, RasterImage& destination, PixelFormat format,
+                       ChannelDepth depth) {
+  if (!destination.Create(source.Width(), source.Height(), format, depth, source.Order())) {
+    return false;
+  }
+  if (IsInterpretedDepth(source.Depth()) && IsInterpretedDepth(depth) && source.IsValid()) {
+    return true;
+  }
+  ZeroPixels(destination);
+  return false;
+}
+
 }  // namespace
 
 void ImageOperation::ApplyInPlace(RasterImage& image) {
+  if (!image.IsValid()) return;  // nothing to convert; the result would be made-up zeros
   MemoryImage temporary;
   ApplyTo(image, temporary);
   image = temporary;
@@ -77,14 +93,8 @@ void ImageOperation::ApplyTo(const RasterImage& source, RasterImage& destination
 }
 
 void GrayConversion::ApplyTo(const RasterImage& source, RasterImage& destination) {
-  if (!destination.Create(source.Width(), source.Height(), Gray, source.Depth(), source.Order())) {
-    return;
-  }
   const ChannelDepth depth = source.Depth();
-  if (!IsInterpretedDepth(depth) || !source.IsValid()) {
-    ZeroPixels(destination);
-    return;
-  }
+  if (!CreateDestination(source, destination, Gray, depth)) return;
   const int sampleBytes = ChannelBytes(depth);
   const int channels = ChannelCount(source.Format());
   const int pixelBytes = source.BytesPerPixel();
@@ -107,14 +117,8 @@ void GrayConversion::ApplyTo(const RasterImage& source, RasterImage& destination
 }
 
 void GrayToColor::ApplyTo(const RasterImage& source, RasterImage& destination) {
-  if (!destination.Create(source.Width(), source.Height(), Rgb, source.Depth(), source.Order())) {
-    return;
-  }
   const ChannelDepth depth = source.Depth();
-  if (!IsInterpretedDepth(depth) || !source.IsValid()) {
-    ZeroPixels(destination);
-    return;
-  }
+  if (!CreateDestination(source, destination, Rgb, depth)) return;
   const int sampleBytes = ChannelBytes(depth);
   const int sourcePixel = source.BytesPerPixel();
   for (int i = 0; i < source.Height(); ++i) {
@@ -143,15 +147,8 @@ void RedBlueSwap::ApplyInPlace(RasterImage& image) {
 }
 
 void DepthConversion::ApplyTo(const RasterImage& source, RasterImage& destination) {
-  if (!destination.Create(source.Width(), source.Height(), source.Format(), target_,
-                          source.Order())) {
-    return;
-  }
+  if (!CreateDestination(source, destination, source.Format(), target_)) return;
   const ChannelDepth from = source.Depth();
-  if (!IsInterpretedDepth(from) || !IsInterpretedDepth(target_) || !source.IsValid()) {
-    ZeroPixels(destination);
-    return;
-  }
   const int inBytes = ChannelBytes(from);
   const int outBytes = ChannelBytes(target_);
   const int samples = source.Width() * ChannelCount(source.Format());

@@ -49,6 +49,7 @@ bool RasterImage::AllocateRowTable() {
 }
 
 void RasterImage::CopyFrom(const RasterImage& source) {
+  if (&source == this) return;  // the pixels are already there
   const bool sameShape = valid_ && source.width_ == width_ && source.height_ == height_ &&
                          source.format_ == format_ && source.depth_ == depth_ &&
                          source.order_ == order_;
@@ -68,6 +69,7 @@ void RasterImage::CopyFrom(const RasterImage& source) {
   valid_ = source.valid_;
   Unlock();
   const_cast<RasterImage&>(source).Unlock();
+  if (!valid_) Release();  // an invalid image holds no storage
 }
 
 RasterImage& RasterImage::operator=(const RasterImage& source) {
@@ -91,19 +93,30 @@ bool RasterImage::ConvertFormat(PixelFormat target) {
   } else if (format_ == Gray) {
     GrayToColor toColor;
     toColor.ApplyInPlace(*this);
+    if (format_ != Rgb) return false;  // the colour image could not be allocated
     if (target == Bgr) {
       RedBlueSwap swap;
       swap.ApplyInPlace(*this);
     }
   } else {  // to Gray from Rgb or Bgr
-    if (format_ == Rgb) {
-      RedBlueSwap swap;
+    const PixelFormat from = format_;
+    RedBlueSwap swap;
+    if (from == Rgb) {
+      // Blue first now, so the conversion weighs each channel by its own weight.
       swap.ApplyInPlace(*this);
+      format_ = Bgr;
     }
     GrayConversion toGray;
     toGray.ApplyInPlace(*this);
+    if (format_ != Gray) {  // the gray image could not be allocated: put the samples back
+      if (from == Rgb && valid_) {
+        swap.ApplyInPlace(*this);
+        format_ = Rgb;
+      }
+      return false;
+    }
   }
-  if (!valid_) return false;  // a temporary image could not be allocated
+  if (!valid_) return false;  // this image could not be reallocated
   format_ = target;
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "image/DibImage.h"
@@ -25,6 +26,27 @@ std::vector<uint8_t> Picture(const RasterImage& image) {
     bytes.insert(bytes.end(), image.PictureRow(y), image.PictureRow(y) + rowBytes);
   }
   return bytes;
+}
+
+// Sample k of stored row 0, of the image's own depth, as a double.
+double LoadSample(const RasterImage& image, int k) {
+  const uint8_t* p = image.Rows()[0] + k * ChannelBytes(image.Depth());
+  switch (image.Depth()) {
+    case Depth8u: return *p;
+    case Depth16u: { uint16_t v; std::memcpy(&v, p, 2); return v; }
+    case Depth32f: { float v; std::memcpy(&v, p, 4); return v; }
+    default: { double v; std::memcpy(&v, p, 8); return v; }
+  }
+}
+
+void StoreSample(RasterImage& image, int k, double value) {
+  uint8_t* p = image.Rows()[0] + k * ChannelBytes(image.Depth());
+  switch (image.Depth()) {
+    case Depth8u: *p = static_cast<uint8_t>(value); break;
+    case Depth16u: { const uint16_t v = static_cast<uint16_t>(value); std::memcpy(p, &v, 2); break; }
+    case Depth32f: { const float v = static_cast<float>(value); std::memcpy(p, &v, 4); break; }
+    default: std::memcpy(p, &value, 8); break;
+  }
 }
 
 TEST(RasterImage, NewImagesAreOnePixelRgbBottomUp) {
@@ -133,6 +155,34 @@ TEST(RasterImage, AssigningAnInvalidImageChangesNothing) {
   EXPECT_EQ(Picture(target), before);
 }
 
+TEST(RasterImage, CopyFromItselfOrAnInvalidImage) {
+  MemoryImage image;
+  ASSERT_TRUE(image.Create(3, 2, Rgb, Depth8u, TopDown));
+  FillPattern(image);
+  const auto before = Picture(image);
+  image.CopyFrom(image);
+  EXPECT_TRUE(image.IsValid());
+  EXPECT_EQ(Picture(image), before);
+  EXPECT_EQ(image.LockCount(), 0);
+
+  // A copy of an invalid image is invalid and holds no storage, so a later Create starts
+  // afresh instead of losing the old block.
+  MemoryImage invalid;
+  ASSERT_TRUE(invalid.Create(3, 2, Rgb, Depth8u, TopDown));
+  EXPECT_FALSE(invalid.Create(0, 2, Rgb, Depth8u, TopDown));
+  for (bool sameShape : {true, false}) {
+    MemoryImage target;
+    if (sameShape) {
+      ASSERT_TRUE(target.Create(3, 2, Rgb, Depth8u, TopDown));
+    }
+    target.CopyFrom(invalid);
+    EXPECT_FALSE(target.IsValid());
+    EXPECT_EQ(target.Rows(), nullptr);
+    EXPECT_EQ(target.LockCount(), 0);
+    EXPECT_TRUE(target.Create(2, 2, Gray, Depth8u, TopDown));
+  }
+}
+
 TEST(RasterImage, SetRowOrderSwapsStoredRowsAndKeepsThePicture) {
   for (int kind = 0; kind < 2; ++kind) {
     MemoryImage memory;
@@ -183,15 +233,47 @@ TEST(RasterImage, FormatConversions) {
   EXPECT_EQ(rgb.Format(), Rgb);
 }
 
-TEST(RasterImage, BgrToGrayUsesTruncatedLuminance) {
+TEST(RasterImage, ColourToGrayUsesTruncatedLuminance) {
+  // Blue 10, green 20, red 30 in either order: trunc(0.299 R + 0.587 G + 0.114 B) = 21.
+  // Rgb is exchanged to blue-first before the conversion, so the same weights meet the
+  // same channels.
+  for (PixelFormat format : {Bgr, Rgb}) {
+    MemoryImage image;
+    ASSERT_TRUE(image.Create(1, 1, format, Depth8u, TopDown));
+    image.Rows()[0][0] = format == Bgr ? 10 : 30;
+    image.Rows()[0][1] = 20;
+    image.Rows()[0][2] = format == Bgr ? 30 : 10;
+    ASSERT_TRUE(image.ConvertFormat(Gray)) << format;
+    EXPECT_EQ(image.Format(), Gray);
+    EXPECT_EQ(image.Rows()[0][0], 21) << format;
+  }
+}
+
+// A conversion whose result cannot be allocated leaves the image as it was. Gray to colour
+// triples the row: at this width the colour row exceeds what an image row may hold, while
+// the gray row itself is allocated (and never touched).
+TEST(RasterImage, ConversionThatCannotAllocateChangesNothing) {
   MemoryImage image;
-  ASSERT_TRUE(image.Create(1, 1, Bgr, Depth8u, TopDown));
-  image.Rows()[0][0] = 10;  // blue
-  image.Rows()[0][1] = 20;  // green
-  image.Rows()[0][2] = 30;  // red
-  ASSERT_TRUE(image.ConvertFormat(Gray));
+  if (!image.Create(INT_MAX / 3 + 1, 1, Gray, Depth8u, TopDown)) {
+    GTEST_SKIP() << "the system refused the gray row";
+  }
+  EXPECT_FALSE(image.ConvertFormat(Rgb));
+  EXPECT_FALSE(image.ConvertFormat(Bgr));
+  EXPECT_TRUE(image.IsValid());
   EXPECT_EQ(image.Format(), Gray);
-  EXPECT_EQ(image.Rows()[0][0], 21);
+  EXPECT_EQ(image.BytesPerPixel(), 1);
+}
+
+TEST(RasterImage, InvalidImagesAreNotConverted) {
+  MemoryImage image;
+  ASSERT_TRUE(image.Create(2, 2, Gray, Depth8u, TopDown));
+  EXPECT_FALSE(image.Create(0, 0, Gray, Depth8u, TopDown));
+  EXPECT_FALSE(image.ConvertFormat(Rgb));
+  EXPECT_FALSE(image.ConvertDepth(Depth16u));
+  GrayToColor toColor;
+  image.ApplyOperation(toColor);
+  EXPECT_FALSE(image.IsValid());
+  EXPECT_EQ(image.Rows(), nullptr);
 }
 
 TEST(RasterImage, DepthConversions) {
@@ -226,6 +308,86 @@ TEST(RasterImage, DepthConversions) {
   DibImage dib;
   EXPECT_FALSE(dib.ConvertDepth(Depth16u));
   EXPECT_FALSE(dib.IsValid());
+}
+
+TEST(RasterImage, DepthConversionRangeRules) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    ChannelDepth from, to;
+    double scale;
+    bool clamp;
+    double in, out;
+  } cases[] = {
+      {"scaled down, truncated", Depth16u, Depth8u, 0.5, true, 301, 150},
+      {"scaled up to the top", Depth8u, Depth16u, 257, true, 255, 65535},
+      {"16-bit clamp", Depth64f, Depth16u, 1, true, 70000, 65535},
+      {"16-bit wrap", Depth64f, Depth16u, 1, false, 70000, 70000 - 65536},
+      {"negative wraps after truncation toward zero", Depth64f, Depth16u, 1, false, -2.7, 65534},
+      {"negative wraps to 8 bits", Depth32f, Depth8u, 1, false, -1, 255},
+      {"NaN clamps to zero", Depth32f, Depth8u, 1, true, nan, 0},
+      {"NaN without clamp stores zero", Depth64f, Depth16u, 1, false, nan, 0},
+      {"infinity clamps to the top", Depth64f, Depth16u, 1, true, inf, 65535},
+      {"float target ignores clamp", Depth8u, Depth32f, -2, true, 200, -400},
+      {"rounded to float", Depth64f, Depth32f, 1, false, 0.1, static_cast<float>(0.1)},
+  };
+  for (const auto& c : cases) {
+    MemoryImage source;
+    ASSERT_TRUE(source.Create(1, 1, Gray, c.from, TopDown));
+    StoreSample(source, 0, c.in);
+    MemoryImage result;
+    DepthConversion(c.to, c.scale, c.clamp).ApplyTo(source, result);
+    ASSERT_EQ(result.Depth(), c.to) << c.name;
+    EXPECT_EQ(LoadSample(result, 0), c.out) << c.name;
+  }
+}
+
+TEST(RasterImage, GraySamplesAtEveryDepth) {
+  // Colour to gray: integers truncate, floats keep the fraction; the two weight sets differ.
+  const struct {
+    PixelFormat format;
+    ChannelDepth depth;
+    double c0, c1, c2, gray;
+  } toGray[] = {
+      {Bgr, Depth8u, 200, 0, 0, 22},   // 0.114 x blue
+      {Rgb, Depth8u, 200, 0, 0, 42},   // 0.212671 x the first sample
+      {Bgr, Depth16u, 10, 20, 30, 21},
+      {Bgr, Depth32f, 10, 20, 30, static_cast<float>(0.299 * 30 + 0.587 * 20 + 0.114 * 10)},
+      {Bgr, Depth64f, 10, 20, 30, 0.299 * 30 + 0.587 * 20 + 0.114 * 10},
+  };
+  for (const auto& c : toGray) {
+    MemoryImage source;
+    ASSERT_TRUE(source.Create(1, 1, c.format, c.depth, TopDown));
+    StoreSample(source, 0, c.c0);
+    StoreSample(source, 1, c.c1);
+    StoreSample(source, 2, c.c2);
+    MemoryImage gray;
+    GrayConversion().ApplyTo(source, gray);
+    ASSERT_EQ(gray.Format(), Gray);
+    EXPECT_EQ(LoadSample(gray, 0), c.gray) << c.format << " depth " << c.depth;
+  }
+
+  // Gray to colour copies each sample bit for bit into three channels, pixel by pixel.
+  const struct {
+    ChannelDepth depth;
+    double first, second;
+  } toColour[] = {
+      {Depth8u, 200, 7}, {Depth16u, 60000, 1}, {Depth32f, -1.5, 2.25}, {Depth64f, 1e300, -0.1}};
+  for (const auto& c : toColour) {
+    MemoryImage source;
+    ASSERT_TRUE(source.Create(2, 1, Gray, c.depth, TopDown));
+    StoreSample(source, 0, c.first);
+    StoreSample(source, 1, c.second);
+    MemoryImage colour;
+    GrayToColor().ApplyTo(source, colour);
+    ASSERT_EQ(colour.Format(), Rgb);
+    ASSERT_EQ(colour.Depth(), c.depth);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(LoadSample(colour, k), c.first) << "depth " << c.depth;
+      EXPECT_EQ(LoadSample(colour, 3 + k), c.second) << "depth " << c.depth;
+    }
+  }
 }
 
 }  // namespace
