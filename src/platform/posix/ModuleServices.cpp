@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -81,6 +80,10 @@ bool HoldNamedMarker(const std::string& name) {
 }
 
 bool OpenHelpFile(const std::string& path, unsigned /*command*/) {
+  // The viewer may stay in the foreground for as long as help is open, so it is not waited
+  // for here; a viewer started earlier is reaped once it has ended.
+  static std::vector<pid_t> viewers;
+  std::erase_if(viewers, [](pid_t viewer) { return waitpid(viewer, nullptr, WNOHANG) != 0; });
   if (path.empty()) return false;
   // The desktop's handler opens the file; the path is passed as one argument, no shell.
   const char* argv[] = {"xdg-open", path.c_str(), nullptr};
@@ -89,10 +92,8 @@ bool OpenHelpFile(const std::string& path, unsigned /*command*/) {
                    environ) != 0) {
     return false;
   }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  viewers.push_back(child);
+  return true;
 }
 
 }  // namespace platform
