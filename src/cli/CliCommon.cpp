@@ -17,6 +17,12 @@ const CliOption* FindOption(const std::vector<CliOption>& options, const std::st
   return nullptr;
 }
 
+// "--name" or "--name=value" of any option, or one of the command's own options ("-o").
+bool IsOptionWord(const std::vector<CliOption>& options, const std::string& word) {
+  if (word.rfind("--", 0) == 0) return true;
+  return FindOption(options, word.substr(0, word.find('='))) != nullptr;
+}
+
 void ReplaceNonFinite(nlohmann::ordered_json& value) {
   if (value.is_number_float() && !std::isfinite(value.get<double>())) {
     value = 0.0;
@@ -79,7 +85,8 @@ int ParseArguments(const CliCommand& command, const std::vector<std::string>& ar
     }
     if (!inlineValue) {
       for (int k = 0; k < option->valueCount; ++k) {
-        if (i + 1 >= arguments.size()) {
+        // Another option where a value should be means a value is missing.
+        if (i + 1 >= arguments.size() || IsOptionWord(options, arguments[i + 1])) {
           return ReportError(where, "option '" + name + "' needs " +
                                         std::to_string(option->valueCount) +
                                         (option->valueCount == 1 ? " value" : " values"),

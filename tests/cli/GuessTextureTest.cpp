@@ -149,6 +149,9 @@ TEST_F(GuessTextureTest, ErrorsReportOneLineAndLeaveNoOutput) {
       {{"guess", photo_, "--corners", "1,1", "2,1", "2,2", "-1,2"}, 2, photo_},
       {{"guess", photo_, "--corners", "1,1", "2,1", "2,2", "x"}, 2, "guess"},
       {{"guess", photo_}, 2, "guess"},
+      // Three corners: the next option is not taken for the fourth.
+      {{"guess", photo_, "--corners", "1,1", "2,1", "2,2", "--json"}, 2, "guess"},
+      {{"texture", photo_, "--corners", "1,1", "2,1", "2,2", "-o", out}, 2, "texture"},
       {Join({"texture", photo_, "-o", out, "--size", "wide"}, Corners({0, 1, 2, 3})), 2, "texture"},
       {Join({"texture", photo_, "-o", out, "--face", "0:1"}, Corners({0, 1, 2, 3})), 2, "texture"},
       {Join({"texture", photo_, "-o", out, "--quality", "101"}, Corners({0, 1, 2, 3})), 2, "texture"},
