@@ -121,6 +121,12 @@ bool ParseInteger(const std::string& text, int& value) {
   return error == std::errc() && stop == end && begin != end;
 }
 
+bool ParsePair(const std::string& text, char separator, int& a, int& b) {
+  const size_t at = text.find(separator);
+  if (at == std::string::npos) return false;
+  return ParseInteger(text.substr(0, at), a) && ParseInteger(text.substr(at + 1), b);
+}
+
 void CliResult::Add(const std::string& key, const std::string& value) { fields_[key] = value; }
 
 void CliResult::Add(const std::string& key, const char* value) {

@@ -49,6 +49,8 @@ int ReportError(const std::string& subject, const std::string& reason, int statu
 
 // A whole-number value; false for anything else (a sign, digits, nothing after them).
 bool ParseInteger(const std::string& text, int& value);
+// Two whole numbers around a separator: "4:3", "300x200", "10,20".
+bool ParsePair(const std::string& text, char separator, int& a, int& b);
 
 // The fields of one result, in the order added. Printed as one JSON object or as
 // "key: value" lines. A number that is not finite is stored as 0, so neither form can

@@ -40,13 +40,6 @@ bool Resolve(void* module, const char* name, Function& function) {
   return function != nullptr;
 }
 
-// "W:H" with two whole numbers.
-bool ParseFace(const std::string& text, int& width, int& height) {
-  const size_t colon = text.find(':');
-  return colon != std::string::npos && ParseInteger(text.substr(0, colon), width) &&
-         ParseInteger(text.substr(colon + 1), height);
-}
-
 int RunDialog(const CliCommand& command, const std::vector<std::string>& arguments) {
   CliArguments parsed;
   if (const int status = ParseArguments(
@@ -56,7 +49,7 @@ int RunDialog(const CliCommand& command, const std::vector<std::string>& argumen
     return status;
   }
   int faceWidth = 1, faceHeight = 1;
-  if (const auto* face = parsed.Values("--face"); face && !ParseFace((*face)[0], faceWidth, faceHeight)) {
+  if (const auto* face = parsed.Values("--face"); face && !ParsePair((*face)[0], ':', faceWidth, faceHeight)) {
     return ReportError("--face", "expected W:H, got '" + (*face)[0] + "'", kExitUsage);
   }
   int runs = 1;

@@ -41,17 +41,6 @@ int CliDialog::PlaceOutline(const Point (&corners)[4], const std::string& photoP
   return -1;
 }
 
-namespace {
-
-// "A<separator>B" of two whole numbers.
-bool ParsePair(const std::string& text, char separator, int& a, int& b) {
-  const size_t at = text.find(separator);
-  if (at == std::string::npos) return false;
-  return ParseInteger(text.substr(0, at), a) && ParseInteger(text.substr(at + 1), b);
-}
-
-}  // namespace
-
 int ParseCorners(const CliCommand& command, const CliArguments& parsed, Point (&corners)[4]) {
   const std::vector<std::string>* values = parsed.Values("--corners");
   if (values == nullptr) return ReportError(command.name, "--corners is required", kExitUsage);
