@@ -74,6 +74,13 @@ void CTextureDlg::SetFaceSize(int width, int height) {
   faceHeight_ = height;
 }
 
+void CTextureDlg::BuildAtFaceRatio(int force) {
+  int faceWidth = 1;
+  int faceHeight = 1;
+  FaceRatio(faceWidth, faceHeight);
+  BuildTexture(faceWidth, faceHeight, SizeMode::FromOutline, force);
+}
+
 void CTextureDlg::FaceRatio(int& width, int& height) const {
   if (faceWidth_ > 0 && faceHeight_ > 0) {
     width = faceWidth_;
@@ -233,10 +240,7 @@ void CTextureDlg::ApplyOutlineState() {
   if (haveSize || outline_.cornerCount < 4) {
     BuildTexture(width, height, SizeMode::Explicit, 0);
   } else {
-    int faceWidth = 1;
-    int faceHeight = 1;
-    FaceRatio(faceWidth, faceHeight);
-    BuildTexture(faceWidth, faceHeight, SizeMode::FromOutline, 0);
+    BuildAtFaceRatio(0);
   }
   UpdateClearButton();
   UpdateStepText();

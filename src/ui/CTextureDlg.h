@@ -147,6 +147,8 @@ class CTextureDlg {
   // The face as a positive width and height; a face with a zero side, or sides of opposite
   // signs, counts as square.
   void FaceRatio(int& width, int& height) const;
+  // The preview build that covers the outline at the face's ratio.
+  void BuildAtFaceRatio(int force);
   void Message(const char* text, const char* caption, platform::MessageIcon icon);
   // The beep and the warning that a size or ratio cannot be met within the limits.
   void RefuseResolution();

@@ -77,10 +77,7 @@ void CTextureDlg::QuadrangleComplete() {
       fields_.modelChange = DoNotChange;
       ShowFields();
     }
-    int faceWidth = 1;
-    int faceHeight = 1;
-    FaceRatio(faceWidth, faceHeight);
-    BuildTexture(faceWidth, faceHeight, SizeMode::FromOutline, 1);
+    BuildAtFaceRatio(1);
     SyncRatioFromSize();
     KeepShownSize();
     return;
