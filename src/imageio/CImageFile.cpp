@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "files/FilePath.h"
+#include "files/FileReplacement.h"
 #include "imageio/BmpCodec.h"
 #include "imageio/JpegCodec.h"
 #include "imageio/PcxCodec.h"
@@ -94,6 +95,14 @@ bool CImageFile::Save(const std::string& path, const RasterImage& image, ImageFo
   if (format == FormatAuto) {
     format = FormatFromExtension(path);
   }
+  // The writer fills a new file that replaces the target only once it is whole.
+  FileReplacement output(path);
+  return output.Begin() && Write(output.TemporaryPath(), image, format, quality, flags) &&
+         output.Commit();
+}
+
+bool CImageFile::Write(const std::string& path, const RasterImage& image, ImageFormat format,
+                       int quality, int flags) {
   switch (format) {
     case FormatBmp:
       return WriteBmp(path, image);

@@ -30,6 +30,9 @@ class CImageFile : public ImageCodec {
   void SetJpegQuality(int quality) { jpegQuality_ = quality; }
 
  private:
+  bool Write(const std::string& path, const RasterImage& image, ImageFormat format, int quality,
+             int flags);
+
   std::vector<uint8_t> app1Block_;
   int32_t jpegQuality_ = 90;
 };
