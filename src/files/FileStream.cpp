@@ -1,5 +1,7 @@
 #include "files/FileStream.h"
 
+#include "files/RegularFile.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +43,12 @@ bool FileStream::Open(const char* mode) {
   if (!ValidMode(mode)) return false;
   if (stream_) Close();
   stream_ = std::fopen(path_.CStr(), mode);
+  return stream_ != nullptr;
+}
+
+bool FileStream::OpenRegular(std::string& reason) {
+  if (stream_) Close();
+  stream_ = OpenRegularStream(path_.CStr(), reason);
   return stream_ != nullptr;
 }
 

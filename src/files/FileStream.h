@@ -20,6 +20,9 @@ class FileStream {
 
   // mode: "r", "w" or "a", optional "+", optional one more character ("b", "t").
   [[nodiscard]] bool Open(const char* mode);
+  // Opens for binary reading without blocking on what is not a regular file, and refuses
+  // it (see OpenRegularFile); reason says why it failed.
+  [[nodiscard]] bool OpenRegular(std::string& reason);
   bool Close();
   // Reads up to length bytes; count receives the bytes read.
   void Read(void* buffer, size_t length, size_t& count);

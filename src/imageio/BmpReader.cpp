@@ -170,7 +170,8 @@ bool ReadOpened(FileStream& stream, RasterImage& image, const ImageCodec& codec)
 
 bool ReadBmp(const std::string& path, RasterImage& image, const ImageCodec& codec) {
   FileStream stream{FilePath(path)};
-  if (!stream.Open("rb")) return false;
+  std::string reason;
+  if (!stream.OpenRegular(reason)) return false;
   bool ok = false;
   try {
     ok = ReadOpened(stream, image, codec);

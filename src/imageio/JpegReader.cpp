@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <new>
 
+#include "files/RegularFile.h"
 #include "imageio/CImageFile.h"
 #include "imageio/CodecLimits.h"
 #include "imageio/JpegCodec.h"
@@ -140,7 +141,8 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner, boo
 bool ReadJpeg(const std::string& path, RasterImage& image, CImageFile& file, bool keepApp1,
               bool estimateQuality) {
   JpegReadContext context{};
-  context.file = std::fopen(path.c_str(), "rb");
+  std::string reason;
+  context.file = OpenRegularStream(path, reason);
   if (context.file == nullptr) {
     return false;
   }

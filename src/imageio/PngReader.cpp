@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 
+#include "files/RegularFile.h"
 #include "imageio/CodecLimits.h"
 #include "imageio/ImageCodec.h"
 #include "imageio/PngCodec.h"
@@ -95,7 +96,8 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
 
 bool ReadPng(const std::string& path, RasterImage& image, const ImageCodec& codec) {
   PngReadContext context{};
-  context.file = std::fopen(path.c_str(), "rb");
+  std::string reason;
+  context.file = OpenRegularStream(path, reason);
   if (context.file == nullptr) {
     return false;
   }

@@ -1,7 +1,9 @@
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <cstdint>
 
+#include "files/RegularFile.h"
 #include "imageio/CodecLimits.h"
 #include "imageio/TiffCodec.h"
 
@@ -55,9 +57,16 @@ bool HasInterleavedBytes(TIFF* tiff, uint32_t width, uint16_t samples) {
 }  // namespace
 
 bool ReadTiff(const std::string& path, RasterImage& image) {
-  TiffHandle handle(TIFFOpen(path.c_str(), "r"));
+  std::string reason;
+  const int descriptor = OpenRegularFile(path, reason);
+  if (descriptor < 0) {
+    return false;
+  }
+  // Read, never mapped: a mapped file that shrinks under the reader kills the process.
+  TiffHandle handle(TIFFFdOpen(descriptor, path.c_str(), "rm"));
   TIFF* tiff = handle.get();
   if (tiff == nullptr) {
+    close(descriptor);
     return false;
   }
   uint32_t width = 0;

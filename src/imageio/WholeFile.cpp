@@ -7,7 +7,8 @@
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data) {
   FileStream stream{FilePath(path)};
-  if (!stream.Open("rb")) return false;
+  std::string reason;
+  if (!stream.OpenRegular(reason)) return false;
   const int64_t size = stream.Size();
   if (size < 0) return false;
   try {

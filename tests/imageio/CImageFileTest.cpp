@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CodecTestSupport.h"
@@ -148,6 +153,54 @@ TEST_F(CImageFileTest, MissingFileFailsInEveryFormat) {
     CImageFile file;
     EXPECT_FALSE(file.Load(folder_.File(name), loaded, FormatAuto, LoadKeepApp1)) << name;
   }
+}
+
+// Feeds bytes into a FIFO from another thread, so that a reader that does read the FIFO
+// gets a whole file instead of waiting forever.
+class FifoFeeder {
+ public:
+  FifoFeeder(const std::string& path, const std::vector<uint8_t>& bytes)
+      : path_(path), thread_([path, bytes] {
+          const int fifo = open(path.c_str(), O_WRONLY);  // waits for a reader
+          if (fifo < 0) return;
+          (void)!write(fifo, bytes.data(), bytes.size());  // fits in the pipe's buffer
+          close(fifo);
+        }) {}
+  ~FifoFeeder() {
+    // A feeder still waiting for a reader gets one, writes and ends.
+    const int reader = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    thread_.join();
+    if (reader >= 0) close(reader);
+  }
+
+ private:
+  std::string path_;
+  std::thread thread_;
+};
+
+// A FIFO or a folder named like a photograph is refused before anything is read: the load
+// neither waits for a writer nor reads what one sends.
+TEST_F(CImageFileTest, AFifoOrAFolderIsRefusedInEveryFormat) {
+  // The feeder writes into a FIFO nobody reads any more; that must not end the test.
+  const auto savedPipeHandler = std::signal(SIGPIPE, SIG_IGN);
+  for (const char* extension : {"bmp", "jpg", "png", "tif", "pcx", "tga"}) {
+    SCOPED_TRACE(extension);
+    const std::string real = folder_.File(std::string("real.") + extension);
+    CImageFile file;
+    ASSERT_TRUE(file.Save(real, picture_, FormatAuto, 90, 0));
+    const std::string fifo = folder_.File(std::string("pipe.") + extension);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+      FifoFeeder feeder(fifo, ReadBytes(real));
+      MemoryImage loaded;
+      EXPECT_FALSE(file.Load(fifo, loaded, FormatAuto, LoadKeepApp1));
+    }
+    const std::string folder = folder_.File(std::string("folder.") + extension);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    MemoryImage loaded;
+    EXPECT_FALSE(file.Load(folder, loaded, FormatAuto, LoadKeepApp1));
+  }
+  std::signal(SIGPIPE, savedPipeHandler);
 }
 
 }  // namespace
