@@ -37,3 +37,10 @@ bool COptionsDlg::Accept(int32_t selectedFormat, const std::string& qualityText,
   quality = value;
   return true;
 }
+
+bool COptionsDlg::Accept(int32_t selectedFormat, const std::string& qualityText,
+                         bool smoothChecked, platform::Prompts& prompts) {
+  if (!Accept(selectedFormat, qualityText, prompts)) return false;
+  smoothReduction = smoothChecked;
+  return true;
+}

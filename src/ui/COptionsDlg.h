@@ -17,6 +17,10 @@ class COptionsDlg {
   // Format index: 0 JPEG, 1 TIFF, 2 BMP, 3 PNG, the order of the radio buttons 3028..3031.
   int32_t formatIndex = 0;
   int32_t quality = 0;
+  // Check box 3070 "Smooth reduction": the final build averages the photograph over each
+  // texture pixel's footprint where the texture is smaller than the wall. Off by default, so
+  // that the texture is the plain bilinear one.
+  bool smoothReduction = false;
 
   // The quality edit 3027 and its label 3050 are enabled only while JPEG is selected: at the
   // start from the format member, afterwards from the radio button clicked last.
@@ -26,4 +30,7 @@ class COptionsDlg {
   // standard validation message is shown and false keeps the dialog open with the members
   // unchanged.
   bool Accept(int32_t selectedFormat, const std::string& qualityText, platform::Prompts& prompts);
+  // The same, with the state of the "Smooth reduction" check box, taken only when accepted.
+  bool Accept(int32_t selectedFormat, const std::string& qualityText, bool smoothChecked,
+              platform::Prompts& prompts);
 };

@@ -131,6 +131,7 @@ class CTextureDlg {
   int32_t TextureHeight() const { return textureHeight_; }
   int32_t SaveFormat() const { return saveFormat_; }
   int32_t JpegQuality() const { return jpegQuality_; }
+  bool SmoothReduction() const { return smoothReduction_; }
 
  private:
   bool RunPreviewBuild(int a, int b, SizeMode mode, int force, bool& waiting);
@@ -186,6 +187,7 @@ class CTextureDlg {
   // Output.
   int32_t saveFormat_ = 0;
   int32_t jpegQuality_ = 95;
+  bool smoothReduction_ = false;
   std::string textureFilePath_;
   int32_t textureSaved_ = 0;
   int32_t textureWidth_ = 0;

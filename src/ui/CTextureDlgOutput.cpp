@@ -86,9 +86,11 @@ void CTextureDlg::OnOptions() {
   COptionsDlg options;
   options.formatIndex = saveFormat_;
   options.quality = jpegQuality_;
+  options.smoothReduction = smoothReduction_;
   if (!window_->RunOptionsDialog(options)) return;
   saveFormat_ = options.formatIndex;
   jpegQuality_ = options.quality;
+  smoothReduction_ = options.smoothReduction;
 }
 
 void CTextureDlg::OnModelChangeClicked() {

@@ -48,6 +48,7 @@ enum ControlId : int {
   IdOptionsBmp = 3030,
   IdOptionsPng = 3031,
   IdOptionsQualityLabel = 3050,
+  IdOptionsSmoothReduction = 3070,
 };
 
 // Status bar panes.
