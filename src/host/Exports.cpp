@@ -9,10 +9,10 @@ namespace {
 // Constructed when the module is loaded and destroyed when it is unloaded.
 struct ModuleState {
   ModuleState() : app(&CreateModuleDialog) {
-    (void)platform::HoldNamedMarker("OrvMorvandel_1_0");
     app.SetHelpFilePath(DefaultHelpPath(platform::ModulePath()));
     initialised = app.InitInstance();
   }
+  platform::NamedMarker marker{"OrvMorvandel_1_0"};  // held until the module is unloaded
   CPluginApp app;
   bool initialised = false;
 };

@@ -17,10 +17,26 @@ std::string CreateUniqueFile(const std::string& folder, const std::string& prefi
 // Deletes a file; false when it could not be deleted.
 bool DeleteFile(const std::string& path);
 
-// Takes a shared hold on the named marker for the rest of the process: a lock file of that
-// name in the user's runtime folder ($XDG_RUNTIME_DIR, else the temporary folder), opened
-// without following links, owner-only. Failures are ignored; true when the hold was taken.
-bool HoldNamedMarker(const std::string& name);
+// A shared hold on a named marker, from construction to destruction (the module's load to
+// its unload): a lock file in the user's runtime folder ($XDG_RUNTIME_DIR), or in the
+// temporary folder with the user id appended to the name, since that folder is shared by
+// all users. The file is opened without following links, must belong to the user and is
+// kept owner-only. A marker that cannot be held is not held; nothing else fails.
+class NamedMarker {
+ public:
+  explicit NamedMarker(const std::string& name);
+  ~NamedMarker();
+  NamedMarker(const NamedMarker&) = delete;
+  NamedMarker& operator=(const NamedMarker&) = delete;
+
+  bool Held() const { return descriptor_ >= 0; }
+  // The lock file's path, also when it could not be held.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  int descriptor_ = -1;
+};
 
 // Opens a help file with the desktop's handler; command is passed on as a hint only.
 bool OpenHelpFile(const std::string& path, unsigned command);

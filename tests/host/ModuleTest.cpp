@@ -7,8 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
 #include <cstring>
 #include <string>
+
+#include "../ChildProcess.h"
 
 namespace {
 
@@ -54,7 +58,73 @@ TEST(Module, LoadsAnswersAndUnloads) {
   close(probe);
 
   EXPECT_EQ(dlclose(module), 0);
+  // Unloading releases the marker.
+  const int after = open(marker.c_str(), O_RDONLY);
+  ASSERT_GE(after, 0);
+  EXPECT_EQ(flock(after, LOCK_EX | LOCK_NB), 0);
+  close(after);
   unlink(marker.c_str());
+  rmdir(folder);
+}
+
+// A host that loads and unloads the module between uses keeps its descriptors.
+TEST(Module, LoadUnloadCyclesLeakNoDescriptor) {
+  char folder[] = "/tmp/orv-runtime-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  setenv("XDG_RUNTIME_DIR", folder, 1);
+  const child_process::Ending ending = child_process::Run([] {
+    const rlimit limit{64, 64};  // a leak of one per load ends the loop within 64 loads
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
+    for (int cycle = 0; cycle < 2000; ++cycle) {
+      void* module = dlopen(ORV_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+      if (module == nullptr || dlclose(module) != 0) return 3;
+    }
+    const int file = open("/dev/null", O_RDONLY);
+    if (file < 0) return 4;
+    close(file);
+    return 0;
+  });
+  EXPECT_TRUE(ending.exited);
+  EXPECT_EQ(ending.status, 0);
+  unlink((std::string(folder) + "/OrvMorvandel_1_0").c_str());
+  rmdir(folder);
+}
+
+// A marker of ours left with a loose mode is made private again; without a runtime folder
+// the marker in the shared temporary folder carries the user id, so each user has one.
+TEST(Module, MarkerIsPrivateAndPerUser) {
+  char folder[] = "/tmp/orv-runtime-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string loose = std::string(folder) + "/OrvMorvandel_1_0";
+  const int created = open(loose.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(created, 0);
+  ASSERT_EQ(fchmod(created, 0666), 0);
+  close(created);
+  setenv("XDG_RUNTIME_DIR", folder, 1);
+  void* module = dlopen(ORV_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  struct stat info;
+  ASSERT_EQ(stat(loose.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  dlclose(module);
+
+  const char* savedTmpdir = std::getenv("TMPDIR");
+  const std::string keepTmpdir = savedTmpdir ? savedTmpdir : "";
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("TMPDIR", folder, 1);
+  module = dlopen(ORV_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  const std::string perUser = loose + "-" + std::to_string(geteuid());
+  ASSERT_EQ(stat(perUser.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  const int probe = open(perUser.c_str(), O_RDONLY);
+  ASSERT_GE(probe, 0);
+  EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0);
+  close(probe);
+  dlclose(module);
+  if (savedTmpdir) setenv("TMPDIR", keepTmpdir.c_str(), 1); else unsetenv("TMPDIR");
+  unlink(perUser.c_str());
+  unlink(loose.c_str());
   rmdir(folder);
 }
 

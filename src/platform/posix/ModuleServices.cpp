@@ -59,24 +59,27 @@ std::string CreateUniqueFile(const std::string& folder, const std::string& prefi
 
 bool DeleteFile(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }
 
-bool HoldNamedMarker(const std::string& name) {
+NamedMarker::NamedMarker(const std::string& name) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string folder = IsFolder(runtime) ? std::string(runtime) : TemporaryFolder();
-  const std::string path = JoinPath(folder, name);
+  path_ = IsFolder(runtime) ? JoinPath(runtime, name)
+                            : JoinPath(TemporaryFolder(), name + "-" + std::to_string(geteuid()));
   // Never follow a link planted under that name, and keep the file private to its owner.
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return;
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
+      ((info.st_mode & 0777) != 0600 && fchmod(fd, 0600) != 0) ||
+      flock(fd, LOCK_SH | LOCK_NB) != 0) {
     close(fd);
-    return false;
+    return;
   }
-  if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
-    close(fd);
-    return false;
-  }
-  // The descriptor stays open, and the shared lock held, until the process ends.
-  return true;
+  descriptor_ = fd;
+}
+
+// Closing the descriptor releases the lock; a host that loads the module again and again
+// would otherwise run out of descriptors.
+NamedMarker::~NamedMarker() {
+  if (descriptor_ >= 0) close(descriptor_);
 }
 
 bool OpenHelpFile(const std::string& path, unsigned /*command*/) {
