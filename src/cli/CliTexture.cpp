@@ -5,6 +5,7 @@
 #include "CliCommands.h"
 #include "CliTextureRun.h"
 #include "files/FilePath.h"
+#include "geometry/TextureBuild.h"
 #include "geometry/TextureConstraints.h"
 
 CliDialog::CliDialog() {
@@ -21,8 +22,12 @@ std::string Reason(const std::string& message) {
   return reason;
 }
 
-int CliDialog::OpenPhoto(const std::string& path) {
-  dialog_.OpenImage(path);
+int CliDialog::OpenPhoto(const std::string& path, const PhotoRegion* needed) {
+  if (needed != nullptr) {
+    dialog_.OpenImagePart(path, *needed);
+  } else {
+    dialog_.OpenImage(path);
+  }
   if (dialog_.SourceState() == CTextureDlg::kPresent) return -1;
   return ReportError(path, Reason(prompts_.lastError), kExitFailure);
 }
@@ -142,7 +147,9 @@ int RunTexture(const CliCommand& command, const std::vector<std::string>& argume
   CliDialog run;
   CTextureDlg& dialog = run.Dialog();
   dialog.SetFaceSize(faceWidth, faceHeight);
-  if (const int status = run.OpenPhoto(path); status >= 0) return status;
+  // The texture reads nothing outside the outline's box: only that part is decoded.
+  const PhotoRegion needed = OutlineReadRegion(corners, 4);
+  if (const int status = run.OpenPhoto(path, &needed); status >= 0) return status;
   // A new outline at the face ratio, then the explicit size and the guessed ratio.
   if (const int status = run.PlaceOutline(corners, path); status >= 0) return status;
   if (size != nullptr && dialog.TextureState() == CTextureDlg::kPresent) {

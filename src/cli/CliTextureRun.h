@@ -41,8 +41,9 @@ class CliDialog {
   CliPrompts& Prompts() { return prompts_; }
 
   // Opens the photograph as the dialog's open command does; otherwise reports the reason
-  // and returns the exit status.
-  int OpenPhoto(const std::string& path);
+  // and returns the exit status. With `needed`, only the pixels there are decoded where
+  // the format allows it.
+  int OpenPhoto(const std::string& path, const PhotoRegion* needed = nullptr);
   // Places the outline after checking that every corner lies inside the photograph.
   int PlaceOutline(const Point (&corners)[4], const std::string& photoPath);
 

@@ -1,5 +1,9 @@
 #include "geometry/TextureBuild.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "geometry/Homography.h"
 #include "geometry/Rounding.h"
 #include "geometry/TextureSampling.h"
@@ -29,24 +33,41 @@ bool DenominatorKeepsSign(const Homography& m, int w, int h) {
 
 template <typename Sampler>
 bool Build(const RasterImage& photo, const std::vector<Point>& corners, int w, int h,
-           RasterImage& texture, Sampler sample) {
+           RasterImage& texture, const PhotoPart* part, Sampler sample) {
   if (!photo.IsValid() || &photo == &texture || w < 2 || h < 2) return false;
   Homography m;
   if (!TextureHomography(corners, w, h, m)) return false;
   if (!DenominatorKeepsSign(m, w, h)) return false;
   if (!texture.Create(w, h, photo.Format(), photo.Depth(), TopDown)) return false;
-  return sample(texture_sampling::DefaultPath(), photo, m, texture);
+  return sample(texture_sampling::DefaultPath(), photo, part, m, texture);
 }
 
 }  // namespace
 
 bool BuildPreviewTexture(const RasterImage& photo, const std::vector<Point>& orderedCorners, int w,
-                         int h, RasterImage& texture) {
-  return Build(photo, orderedCorners, w, h, texture, texture_sampling::SampleNearest);
+                         int h, RasterImage& texture, const PhotoPart* part) {
+  return Build(photo, orderedCorners, w, h, texture, part, texture_sampling::SampleNearestPart);
 }
 
 bool BuildFinalTexture(const RasterImage& photo, const std::vector<Point>& orderedCorners, int w,
-                       int h, RasterImage& texture) {
-  return Build(photo, orderedCorners, LimitTextureSize(w), LimitTextureSize(h), texture,
-               texture_sampling::SampleBilinear);
+                       int h, RasterImage& texture, const PhotoPart* part) {
+  return Build(photo, orderedCorners, LimitTextureSize(w), LimitTextureSize(h), texture, part,
+               texture_sampling::SampleBilinearPart);
+}
+
+PhotoRegion OutlineReadRegion(const Point* corners, int count) {
+  if (count <= 0) return {};
+  int64_t left = corners[0].x, right = corners[0].x, top = corners[0].y, bottom = corners[0].y;
+  for (int k = 1; k < count; ++k) {
+    left = std::min<int64_t>(left, corners[k].x);
+    right = std::max<int64_t>(right, corners[k].x);
+    top = std::min<int64_t>(top, corners[k].y);
+    bottom = std::max<int64_t>(bottom, corners[k].y);
+  }
+  constexpr int64_t kMargin = 2;
+  auto limit = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  return {limit(left - kMargin), limit(top - kMargin), limit(right + 1 + kMargin),
+          limit(bottom + 1 + kMargin)};
 }

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "geometry/Quadrangle.h"
+#include "image/PhotoRegion.h"
 #include "image/RasterImage.h"
 
 // The two builds of the texture from the outline. Texture pixel (j, i) is mapped by the
@@ -16,14 +17,22 @@
 // projective denominator Z is 0 or changes sign over the texture (a self-intersecting or
 // non-convex outline): the caller reports these as a failed construction.
 
+// With `part`, the photograph holds only that part of a larger one, which must contain
+// OutlineReadRegion of the corners; the texture is the same as from the whole photograph.
+
 // Nearest pixel (rounding half up), at the sampling size w x h; false for a side below 2.
 [[nodiscard]] bool BuildPreviewTexture(const RasterImage& photo,
                                        const std::vector<Point>& orderedCorners, int w, int h,
-                                       RasterImage& texture);
+                                       RasterImage& texture, const PhotoPart* part = nullptr);
 // Bilinear, at w x h each limited to 2..2048; false for a photograph with samples wider
 // than 8 bits. Each byte is the sum in double of the four
 // neighbours' bytes weighted (1-u)(1-v), (1-u)v, u(1-v), uv in this order, truncated
 // (after adding 1e-9, so that four equal neighbours keep their value).
 [[nodiscard]] bool BuildFinalTexture(const RasterImage& photo,
                                      const std::vector<Point>& orderedCorners, int w, int h,
-                                     RasterImage& texture);
+                                     RasterImage& texture, const PhotoPart* part = nullptr);
+
+// Every photograph pixel either build of an outline with these corners can read: their
+// bounding box with two pixels around it, for positions that rounding puts a hair outside
+// and for the right and lower neighbours of bilinear sampling. Not clamped to the photograph.
+PhotoRegion OutlineReadRegion(const Point* corners, int count);

@@ -151,15 +151,34 @@ void ReadBilinearScalar(const Source& s, const BilinearPlan& plan, int count, bo
 namespace {
 
 bool MakeSource(const RasterImage& photo, const Homography& h, const RasterImage& texture,
-                Source& s) {
+                const PhotoPart* part, Source& s) {
   if (!photo.IsValid() || !texture.IsValid() || &photo == &texture) return false;
   if (photo.Format() != texture.Format() || photo.Depth() != texture.Depth()) return false;
   if (texture.Order() != TopDown || photo.BytesPerPixel() <= 0) return false;
-  s.width = photo.Width();
-  s.height = photo.Height();
   s.bytesPerPixel = photo.BytesPerPixel();
-  s.rows.resize(s.height);
-  for (int y = 0; y < s.height; ++y) s.rows[y] = photo.PictureRow(y);
+  if (part == nullptr) {
+    s.width = photo.Width();
+    s.height = photo.Height();
+    s.rows.resize(s.height);
+    for (int y = 0; y < s.height; ++y) s.rows[y] = photo.PictureRow(y);
+  } else {
+    if (part->left < 0 || part->top < 0 || part->photoWidth - photo.Width() < part->left ||
+        part->photoHeight - photo.Height() < part->top) {
+      return false;
+    }
+    s.width = part->photoWidth;
+    s.height = part->photoHeight;
+    s.rows.resize(s.height);
+    // Each row pointer is set back by the part's left edge, so that the kernels address
+    // photograph columns unchanged; rows outside the part name its nearest row, which only
+    // the prefetches of lanes that read nothing ever see.
+    const uintptr_t shift = static_cast<uintptr_t>(part->left) * s.bytesPerPixel;
+    for (int y = 0; y < s.height; ++y) {
+      const int stored = std::clamp(y - part->top, 0, photo.Height() - 1);
+      s.rows[y] = reinterpret_cast<const uint8_t*>(
+          reinterpret_cast<uintptr_t>(photo.PictureRow(stored)) - shift);
+    }
+  }
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) s.h[r][c] = h(r, c);
   }
@@ -199,10 +218,10 @@ class StepOrder {
 template <typename Plan>
 bool Sample(void (*plan)(const Source&, int, int, int, Plan&),
             void (*read)(const Source&, const Plan&, int, bool, uint8_t*), const RasterImage& photo,
-            const Homography& h, RasterImage& texture) {
+            const Homography& h, RasterImage& texture, const PhotoPart* part) {
   try {
     Source s;
-    if (!MakeSource(photo, h, texture, s)) return false;
+    if (!MakeSource(photo, h, texture, part, s)) return false;
     const int w = texture.Width();
     const size_t n = s.bytesPerPixel;
     const StepOrder order(w, texture.Height());
@@ -251,16 +270,27 @@ void MapRow(Path path, const Homography& h, int i, int j0, int count, double* x,
 }
 
 bool SampleNearest(Path path, const RasterImage& photo, const Homography& h, RasterImage& texture) {
-  const bool vector = path == Path::Avx2 && Avx2Available();
-  return Sample<NearestPlan>(vector ? PlanNearestAvx2 : PlanNearestScalar, ReadNearest, photo, h,
-                             texture);
+  return SampleNearestPart(path, photo, nullptr, h, texture);
 }
 
 bool SampleBilinear(Path path, const RasterImage& photo, const Homography& h, RasterImage& texture) {
+  return SampleBilinearPart(path, photo, nullptr, h, texture);
+}
+
+bool SampleNearestPart(Path path, const RasterImage& photo, const PhotoPart* part,
+                       const Homography& h, RasterImage& texture) {
+  const bool vector = path == Path::Avx2 && Avx2Available();
+  return Sample<NearestPlan>(vector ? PlanNearestAvx2 : PlanNearestScalar, ReadNearest, photo, h,
+                             texture, part);
+}
+
+bool SampleBilinearPart(Path path, const RasterImage& photo, const PhotoPart* part,
+                        const Homography& h, RasterImage& texture) {
   if (photo.Depth() != Depth8u) return false;
   const bool vector = path == Path::Avx2 && Avx2Available();
   return Sample<BilinearPlan>(vector ? PlanBilinearAvx2 : PlanBilinearScalar,
-                              vector ? ReadBilinearAvx2 : ReadBilinearScalar, photo, h, texture);
+                              vector ? ReadBilinearAvx2 : ReadBilinearScalar, photo, h, texture,
+                              part);
 }
 
 }  // namespace texture_sampling

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "geometry/Homography.h"
+#include "image/PhotoRegion.h"
 #include "image/RasterImage.h"
 
 // The per-pixel machinery behind the texture builds, in a plain and a vector (AVX2)
@@ -32,6 +33,13 @@ void MapRow(Path path, const Homography& h, int i, int j0, int count, double* x,
 // one by one would scramble them.
 bool SampleNearest(Path path, const RasterImage& photo, const Homography& h, RasterImage& texture);
 bool SampleBilinear(Path path, const RasterImage& photo, const Homography& h, RasterImage& texture);
+// The same where the photograph holds only `part` of a larger one (null: all of it):
+// positions are taken in the whole photograph, and every pixel they read must lie in the
+// part (the outline's box with a pixel around it).
+bool SampleNearestPart(Path path, const RasterImage& photo, const PhotoPart* part,
+                       const Homography& h, RasterImage& texture);
+bool SampleBilinearPart(Path path, const RasterImage& photo, const PhotoPart* part,
+                        const Homography& h, RasterImage& texture);
 
 // ---- Kernels (used by the sampling above) ----
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 int DibRowBytes(int width, PixelFormat format) {
   const int channels = format == Gray ? 1 : (format == Rgb || format == Bgr) ? 3 : 0;
@@ -27,6 +28,21 @@ DibImage::DibImage(const DibImage& other) : RasterImage() {
 
 DibImage& DibImage::operator=(const DibImage& other) {
   RasterImage::operator=(other);
+  return *this;
+}
+
+DibImage::DibImage(DibImage&& other) noexcept : RasterImage() {
+  ResetStorage();
+  *this = std::move(other);
+}
+
+DibImage& DibImage::operator=(DibImage&& other) noexcept {
+  if (&other == this) return *this;
+  Release();
+  TakeLayout(other);
+  bits_ = other.bits_;
+  stride_ = other.stride_;
+  other.ResetStorage();
   return *this;
 }
 

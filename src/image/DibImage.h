@@ -11,6 +11,10 @@ class DibImage : public RasterImage {
   DibImage();  // a valid 1 x 1 Rgb Depth8u BottomUp image, stride 4
   DibImage(const DibImage& other);
   DibImage& operator=(const DibImage& other);
+  // Moves hand the pixel block over without copying; the moved-from image is invalid
+  // until it is created again.
+  DibImage(DibImage&& other) noexcept;
+  DibImage& operator=(DibImage&& other) noexcept;
   using RasterImage::operator=;
   ~DibImage() override;
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 MemoryImage::MemoryImage() { (void)Create(1, 1, Rgb, Depth8u, BottomUp); }
 
@@ -15,6 +16,19 @@ MemoryImage::MemoryImage(const MemoryImage& other) : RasterImage() {
 
 MemoryImage& MemoryImage::operator=(const MemoryImage& other) {
   RasterImage::operator=(other);
+  return *this;
+}
+
+MemoryImage::MemoryImage(MemoryImage&& other) noexcept : RasterImage() {
+  *this = std::move(other);
+}
+
+MemoryImage& MemoryImage::operator=(MemoryImage&& other) noexcept {
+  if (&other == this) return *this;
+  Release();
+  TakeLayout(other);
+  data_ = other.data_;
+  other.ResetStorage();
   return *this;
 }
 

@@ -7,6 +7,10 @@ class MemoryImage : public RasterImage {
   MemoryImage();  // a valid 1 x 1 Rgb Depth8u BottomUp image
   MemoryImage(const MemoryImage& other);
   MemoryImage& operator=(const MemoryImage& other);
+  // Moves hand the pixel block over without copying; the moved-from image is invalid
+  // until it is created again.
+  MemoryImage(MemoryImage&& other) noexcept;
+  MemoryImage& operator=(MemoryImage&& other) noexcept;
   using RasterImage::operator=;
   ~MemoryImage() override;
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "image/ImageOperation.h"
 
@@ -41,6 +42,17 @@ void RasterImage::StoreLayout(int width, int height, PixelFormat format, Channel
   format_ = format;
   depth_ = depth;
   order_ = order;
+}
+
+void RasterImage::TakeLayout(RasterImage& other) {
+  width_ = other.width_;
+  height_ = other.height_;
+  valid_ = other.valid_;
+  format_ = other.format_;
+  depth_ = other.depth_;
+  order_ = other.order_;
+  rows_ = std::move(other.rows_);
+  other.valid_ = false;
 }
 
 bool RasterImage::AllocateRowTable() {

@@ -71,6 +71,10 @@ class RasterImage {
   // Rearranges storage so that the stored order becomes `order`, keeping the picture.
   virtual void ReorderRows(RowOrder order) = 0;
 
+  // Takes the other image's fields and row table, leaving it invalid without storage; the
+  // kinds move their storage beside it. The lock counts stay with their objects.
+  void TakeLayout(RasterImage& other);
+
   // Helpers for the kinds' storage code.
   void StoreLayout(int width, int height, PixelFormat format, ChannelDepth depth, RowOrder order);
   bool AllocateRowTable();  // false when the system refuses

@@ -71,23 +71,41 @@ bool CImageFile::Load(const std::string& path, RasterImage& image, ImageFormat f
   }
   app1Block_.clear();
   jpegQuality_ = 90;
+  bool loaded = false;
+  PhotoPart part;
   switch (format) {
     case FormatBmp:
-      return ReadBmp(path, image, *this);
-    case FormatJpeg:
-      return ReadJpeg(path, image, *this, (flags & LoadKeepApp1) != 0,
-                      (flags & LoadEstimateQuality) != 0);
+      loaded = ReadBmp(path, image, *this);
+      break;
+    case FormatJpeg: {
+      JpegReadRequest request;
+      request.keepApp1 = (flags & LoadKeepApp1) != 0;
+      request.estimateQuality = (flags & LoadEstimateQuality) != 0;
+      request.bgr = (flags & LoadPreferBgr) != 0;
+      request.region = decodeRegion_;
+      loaded = ReadJpeg(path, image, *this, request, part);
+      break;
+    }
     case FormatPng:
-      return ReadPng(path, image, *this);
+      loaded = ReadPng(path, image, *this);
+      break;
     case FormatTiff:
-      return ReadTiff(path, image);
+      loaded = ReadTiff(path, image);
+      break;
     case FormatPcx:
-      return ReadPcx(path, image);
+      loaded = ReadPcx(path, image);
+      break;
     case FormatTga:
-      return ReadTga(path, image);
+      loaded = ReadTga(path, image);
+      break;
     default:
-      return false;
+      break;
   }
+  if (format != FormatJpeg) {
+    part = {0, 0, image.Width(), image.Height()};
+  }
+  loadedPart_ = loaded ? part : PhotoPart{};
+  return loaded;
 }
 
 bool CImageFile::Save(const std::string& path, const RasterImage& image, ImageFormat format,

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "image/PhotoRegion.h"
 #include "imageio/ImageCodec.h"
 
 // The one entry point for reading and writing image files; one object per load or save.
@@ -24,6 +25,13 @@ class CImageFile : public ImageCodec {
   virtual void SetApp1Block(const std::vector<uint8_t>& block);
   virtual int GetJpegQuality() const;
 
+  // Asks the loads that follow for the pixels of this region only: a JPEG load then
+  // decodes just the rows and columns that hold it (with a margin), every other format
+  // the whole picture. An empty region (the default) asks for the whole photograph.
+  void SetDecodeRegion(const PhotoRegion& region) { decodeRegion_ = region; }
+  // Where the image of the last successful load lies in the photograph.
+  const PhotoPart& LoadedPart() const { return loadedPart_; }
+
   // For the JPEG driver.
   std::vector<uint8_t>& App1Block() { return app1Block_; }
   const std::vector<uint8_t>& App1Block() const { return app1Block_; }
@@ -35,4 +43,6 @@ class CImageFile : public ImageCodec {
 
   std::vector<uint8_t> app1Block_;
   int32_t jpegQuality_ = 90;
+  PhotoRegion decodeRegion_;
+  PhotoPart loadedPart_;
 };

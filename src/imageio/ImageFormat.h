@@ -15,5 +15,8 @@ enum ImageFormat : int32_t {
 // Load flags.
 constexpr int LoadKeepApp1 = 1;
 constexpr int LoadEstimateQuality = 2;
+// The reader may deliver Bgr where it would deliver Rgb (the JPEG reader does, at no cost);
+// the caller converts what arrives to the layout it keeps.
+constexpr int LoadPreferBgr = 4;
 // Save flags.
 constexpr int SaveWriteApp1 = 1;

@@ -1,14 +1,25 @@
 #pragma once
 #include <string>
 
+#include "image/PhotoRegion.h"
 #include "image/RasterImage.h"
 
 class CImageFile;
 
-// Any JPEG the library delivers as RGB, into Rgb Depth8u BottomUp; optionally keeps the
-// first APP1 payload and estimates the quality into `file`.
+// What a JPEG load is asked for.
+struct JpegReadRequest {
+  bool keepApp1 = false;         // keep the first APP1 payload in the file object
+  bool estimateQuality = false;  // estimate the quality into the file object
+  bool bgr = false;              // deliver Bgr instead of Rgb
+  // Decode only the rows and columns that hold this region (clamped to the photograph);
+  // empty: the whole photograph.
+  PhotoRegion region;
+};
+
+// Any JPEG the library delivers as three colour channels, into Rgb (or Bgr) Depth8u
+// BottomUp; `part` tells where the image lies in the photograph.
 [[nodiscard]] bool ReadJpeg(const std::string& path, RasterImage& image, CImageFile& file,
-                            bool keepApp1, bool estimateQuality);
-// Rgb Depth8u only; quality clamped to 0..100; optionally writes file's APP1 block.
+                            const JpegReadRequest& request, PhotoPart& part);
+// Rgb or Bgr Depth8u only; quality clamped to 0..100; optionally writes file's APP1 block.
 [[nodiscard]] bool WriteJpeg(const std::string& path, const RasterImage& image, int quality,
                              const CImageFile& file, bool writeApp1);

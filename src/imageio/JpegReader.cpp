@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -75,10 +76,35 @@ bool KeepFirstApp1(const jpeg_decompress_struct& info, std::vector<uint8_t>& blo
   return true;
 }
 
+// The rows and columns to decode for the region asked for, with one iMCU (the
+// upsampler's reach) around it, so that the pixels of the region come out exactly as a
+// whole decode gives them; the top is moved up to an iMCU row, where skipping ends
+// cleanly. False when the whole photograph is to be decoded.
+bool DecodeBox(const jpeg_decompress_struct& info, const PhotoRegion& region, PhotoRegion& box) {
+  if (region.IsEmpty()) {
+    return false;
+  }
+  const int64_t width = info.output_width;
+  const int64_t height = info.output_height;
+  const int64_t marginX = static_cast<int64_t>(info.max_h_samp_factor) * DCTSIZE;
+  const int64_t rowGroup = static_cast<int64_t>(info.max_v_samp_factor) * DCTSIZE;
+  const int64_t left = std::clamp<int64_t>(int64_t{region.left} - marginX, 0, width);
+  const int64_t right = std::clamp<int64_t>(int64_t{region.right} + marginX, 0, width);
+  int64_t top = std::clamp<int64_t>(int64_t{region.top} - rowGroup, 0, height);
+  const int64_t bottom = std::clamp<int64_t>(int64_t{region.bottom} + rowGroup, 0, height);
+  top = top / rowGroup * rowGroup;
+  if (right <= left || bottom <= top) {
+    return false;  // the region misses the photograph: the whole of it is decoded
+  }
+  box = {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+         static_cast<int32_t>(bottom)};
+  return box.Width() < width || box.Height() < height;
+}
+
 // The recovery point and every library call that can jump back to it. Holds no object
 // with a destructor.
-bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner, bool keepApp1,
-            bool estimateQuality) {
+bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
+            const JpegReadRequest& request, PhotoPart& part) {
   jpeg_decompress_struct& info = context.info;
   info.err = InstallJpegErrorManager(context.errors);
   if (setjmp(context.errors.recovery) != 0) {
@@ -86,14 +112,17 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner, boo
   }
   jpeg_create_decompress(&info);
   jpeg_stdio_src(&info, context.file);
-  if (keepApp1) {
+  if (request.keepApp1) {
     jpeg_save_markers(&info, kApp1Marker, 0xFFFF);
   }
   jpeg_read_header(&info, TRUE);
   if (!WithinPixelCap(info.image_width, info.image_height)) {
     return false;
   }
-  info.out_color_space = JCS_RGB;
+  // The library's extended colour space gives exactly the bytes of RGB with red and blue
+  // exchanged.
+  const PixelFormat format = request.bgr ? Bgr : Rgb;
+  info.out_color_space = request.bgr ? JCS_EXT_BGR : JCS_RGB;
   // Only progressive files can repeat scans; the monitor costs baseline decoding about a
   // tenth of its time, so it watches those alone.
   if (info.progressive_mode) {
@@ -104,49 +133,69 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner, boo
   if (info.output_components != 3) {
     return false;
   }
-  if (!owner.AcceptsLayout(Rgb, Depth8u)) {
+  if (!owner.AcceptsLayout(format, Depth8u)) {
     return false;
   }
+  part = {0, 0, static_cast<int32_t>(info.output_width), static_cast<int32_t>(info.output_height)};
+  PhotoRegion box{0, 0, part.photoWidth, part.photoHeight};
+  const bool partial = DecodeBox(info, request.region, box);
+  if (partial && box.Width() < part.photoWidth) {
+    JDIMENSION left = static_cast<JDIMENSION>(box.left);
+    JDIMENSION width = static_cast<JDIMENSION>(box.Width());
+    // Widens the columns to whole iMCUs; output_width becomes their count.
+    jpeg_crop_scanline(&info, &left, &width);
+    part.left = static_cast<int32_t>(left);
+  }
+  if (partial && box.top > 0 &&
+      jpeg_skip_scanlines(&info, static_cast<JDIMENSION>(box.top)) !=
+          static_cast<JDIMENSION>(box.top)) {
+    return false;
+  }
+  part.top = box.top;
   const int width = static_cast<int>(info.output_width);
-  const int height = static_cast<int>(info.output_height);
-  if (!image.Create(width, height, Rgb, Depth8u, BottomUp) || !image.IsValid()) {
+  const int height = box.Height();
+  if (!image.Create(width, height, format, Depth8u, BottomUp) || !image.IsValid()) {
     return false;
   }
-  // The library decodes straight into the image's rows: the top line of the photograph
-  // lands in table row height - 1.
+  // The library decodes straight into the image's rows: the top line decoded lands in
+  // table row height - 1.
   uint8_t* const* rows = image.Rows();
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = rows[height - 1 - static_cast<int>(info.output_scanline)];
+  const JDIMENSION end = static_cast<JDIMENSION>(box.bottom);
+  while (info.output_scanline < end) {
+    JSAMPROW row = rows[height - 1 - static_cast<int>(info.output_scanline - box.top)];
     if (jpeg_read_scanlines(&info, &row, 1) != 1) {
       return false;
     }
   }
-  if (estimateQuality) {
+  if (request.estimateQuality) {
     int quality = 0;
     if (EstimateQuality(info, quality)) {
       owner.SetJpegQuality(quality);
     }
   }
-  if (keepApp1) {
+  if (request.keepApp1) {
     if (!KeepFirstApp1(info, owner.App1Block())) {
       return false;
     }
-    jpeg_finish_decompress(&info);
+    // A partial decode stops where its rows end; the markers before the image are kept.
+    if (!partial) {
+      jpeg_finish_decompress(&info);
+    }
   }
   return true;
 }
 
 }  // namespace
 
-bool ReadJpeg(const std::string& path, RasterImage& image, CImageFile& file, bool keepApp1,
-              bool estimateQuality) {
+bool ReadJpeg(const std::string& path, RasterImage& image, CImageFile& file,
+              const JpegReadRequest& request, PhotoPart& part) {
   JpegReadContext context{};
   std::string reason;
   context.file = OpenRegularStream(path, reason);
   if (context.file == nullptr) {
     return false;
   }
-  const bool decoded = Decode(context, image, file, keepApp1, estimateQuality);
+  const bool decoded = Decode(context, image, file, request, part);
   jpeg_destroy_decompress(&context.info);
   std::fclose(context.file);
   return decoded;

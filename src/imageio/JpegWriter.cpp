@@ -30,7 +30,8 @@ bool Encode(JpegWriteContext& context, const RasterImage& image, int quality,
   info.image_width = static_cast<JDIMENSION>(image.Width());
   info.image_height = static_cast<JDIMENSION>(image.Height());
   info.input_components = 3;
-  info.in_color_space = JCS_RGB;
+  // The extended colour space takes blue-green-red rows as they are; the file is the same.
+  info.in_color_space = image.Format() == Bgr ? JCS_EXT_BGR : JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
   jpeg_start_compress(&info, TRUE);
@@ -56,7 +57,8 @@ bool WriteJpeg(const std::string& path, const RasterImage& image, int quality,
   } else if (quality > 100) {
     quality = 100;
   }
-  if (!image.IsValid() || image.Format() != Rgb || image.Depth() != Depth8u) {
+  if (!image.IsValid() || (image.Format() != Rgb && image.Format() != Bgr) ||
+      image.Depth() != Depth8u) {
     return false;
   }
   const std::vector<uint8_t>& block = file.App1Block();

@@ -1,6 +1,7 @@
 #include "ui/CTextureDlg.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "files/FilePath.h"
@@ -136,25 +137,36 @@ void CTextureDlg::OnOpen() {
   if (prompts_.ChooseFileToOpen("jpg", kOpenFilter, path)) OpenImage(path);
 }
 
-void CTextureDlg::OpenImage(const std::string& path) {
+void CTextureDlg::OpenImage(const std::string& path) { OpenImageRegion(path, PhotoRegion{}); }
+
+void CTextureDlg::OpenImagePart(const std::string& path, const PhotoRegion& needed) {
+  OpenImageRegion(path, needed);
+}
+
+void CTextureDlg::OpenImageRegion(const std::string& path, const PhotoRegion& needed) {
   sourceState_ = kPresent;
   textureState_ = kNone;
   imagePath_ = FilePath(path).Text();
 
   CImageFile file;
+  file.SetDecodeRegion(needed);
   DibImage loaded;
-  if (!file.Load(path, loaded, FormatAuto, LoadKeepApp1)) {
+  // A JPEG arrives blue-green-red, as the photograph is kept.
+  if (!file.Load(path, loaded, FormatAuto, LoadKeepApp1 | LoadPreferBgr)) {
     Message("Opening file failed!", "Opening error",
             platform::MessageIcon::Error);
     sourceState_ = kFailed;
   }
-  if (sourceState_ == kPresent && (loaded.Width() < 2 || loaded.Height() < 2)) {
+  const PhotoPart part = file.LoadedPart();
+  if (sourceState_ == kPresent && (part.photoWidth < 2 || part.photoHeight < 2)) {
     Message("Image width and height should be at least 2 pixels.", "Open Image",
             platform::MessageIcon::Error);
     sourceState_ = kFailed;
   }
   if (sourceState_ == kPresent) {
-    source_ = loaded;
+    // The decoded image becomes the photograph without a copy.
+    source_ = std::move(loaded);
+    sourcePart_ = part;
     textureSaved_ = 0;
     // A photograph that cannot be held in memory, or in the blue-green-red layout every
     // build reads, counts as a file that could not be opened.
@@ -165,8 +177,8 @@ void CTextureDlg::OpenImage(const std::string& path) {
     }
   }
   if (sourceState_ == kPresent) {
-    sourceWidth_ = source_.Width();
-    sourceHeight_ = source_.Height();
+    sourceWidth_ = sourcePart_.photoWidth;
+    sourceHeight_ = sourcePart_.photoHeight;
     std::vector<uint8_t> block;
     file.GetApp1Block(block);
     double focalMm = 0;
@@ -316,7 +328,7 @@ bool CTextureDlg::RunPreviewBuild(int a, int b, SizeMode mode, int force, bool& 
     waiting = true;
   }
   if (!BuildPreviewTexture(source_, outline_.orderedCorners, sampling.width, sampling.height,
-                           texture_))
+                           texture_, PartOfSource()))
     return false;
   textureState_ = kPresent;
   window_->SetPreviewImage(texture_);
@@ -350,7 +362,15 @@ void CTextureDlg::ConstructionFailed(bool waiting) {
 }
 
 bool CTextureDlg::BuildFinalTexture(int width, int height) {
-  return ::BuildFinalTexture(source_, outline_.orderedCorners, width, height, texture_);
+  return ::BuildFinalTexture(source_, outline_.orderedCorners, width, height, texture_,
+                             PartOfSource());
+}
+
+const PhotoPart* CTextureDlg::PartOfSource() const {
+  const bool whole = sourcePart_.left == 0 && sourcePart_.top == 0 &&
+                     sourcePart_.photoWidth == source_.Width() &&
+                     sourcePart_.photoHeight == source_.Height();
+  return whole ? nullptr : &sourcePart_;
 }
 
 void CTextureDlg::OnLowResolutionPreview() {

@@ -6,6 +6,7 @@
 #include "geometry/QuadrangleHistory.h"
 #include "geometry/TextureSize.h"
 #include "image/DibImage.h"
+#include "image/PhotoRegion.h"
 #include "ui/DialogFields.h"
 
 #include "platform/Prompts.h"
@@ -48,6 +49,10 @@ class CTextureDlg {
   // Photograph and outline.
   void OnOpen();  // the file-open dialog, then OpenImage
   void OpenImage(const std::string& path);
+  // OpenImage for a run that reads only the pixels of `needed` (batch texture builds): a
+  // JPEG is then decoded only around them. Sizes, checks, the focal length and the
+  // outline stay those of the whole photograph; the source image holds the part decoded.
+  void OpenImagePart(const std::string& path, const PhotoRegion& needed);
   void ResetOutline(int resetHistory);
   void OnClear() { ResetOutline(0); }
   void OnUndo();
@@ -109,6 +114,8 @@ class CTextureDlg {
   QuadrangleHistory& History() { return history_; }
   const QuadrangleHistory& History() const { return history_; }
   const DibImage& SourceImage() const { return source_; }
+  // Where the source image lies in the photograph (all of it unless OpenImagePart cut it).
+  const PhotoPart& SourcePart() const { return sourcePart_; }
   const DibImage& TextureImage() const { return texture_; }
   int32_t SourceState() const { return sourceState_; }
   int32_t TextureState() const { return textureState_; }
@@ -134,6 +141,9 @@ class CTextureDlg {
   bool SmoothReduction() const { return smoothReduction_; }
 
  private:
+  void OpenImageRegion(const std::string& path, const PhotoRegion& needed);
+  // Null when the source image is the whole photograph.
+  const PhotoPart* PartOfSource() const;
   bool RunPreviewBuild(int a, int b, SizeMode mode, int force, bool& waiting);
   void ConstructionFailed(bool waiting);
   void OnSideChanged(bool widthSide);
@@ -167,6 +177,7 @@ class CTextureDlg {
   std::string imagePath_;
   int32_t sourceState_ = kNone;
   DibImage source_;
+  PhotoPart sourcePart_;
   int32_t sourceWidth_ = 0;
   int32_t sourceHeight_ = 0;
   double focalLength_ = 0;

@@ -58,13 +58,16 @@ bool CTextureDlg::SaveTexture(const std::string& path, const std::string& extens
   ReadSizeText(fields_.widthText, width);
   ReadSizeText(fields_.heightText, height);
   bool built = BuildFinalTexture(width, height);
-  if (built) built = texture_.ConvertFormat(Rgb);
-  prompts_.EndWaitCursor();
-
   ImageFormat format = FormatJpeg;
   int writerQuality = quality;
-  if (!WriterForExtension(extension, quality, format, writerQuality)) {
-    if (built) texture_.ConvertFormat(Bgr);
+  const bool known = WriterForExtension(extension, quality, format, writerQuality);
+  // The JPEG and BMP writers take the blue-green-red texture as it is and write the same
+  // file as from its red-green-blue copy; the others get it converted and back.
+  const bool toRgb = known && format != FormatJpeg && format != FormatBmp;
+  if (built && toRgb) built = texture_.ConvertFormat(Rgb);
+  prompts_.EndWaitCursor();
+
+  if (!known) {
     Message("Wrong file extension!", kSavingCaption, platform::MessageIcon::Error);
     return false;
   }
@@ -72,7 +75,7 @@ bool CTextureDlg::SaveTexture(const std::string& path, const std::string& extens
   if (built) {
     CImageFile file;
     written = file.Save(path, texture_, format, writerQuality, 0);
-    texture_.ConvertFormat(Bgr);
+    if (toRgb) texture_.ConvertFormat(Bgr);
   }
   if (!written) {
     Message("Saving file failed!", kSavingCaption, platform::MessageIcon::Error);

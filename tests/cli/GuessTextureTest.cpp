@@ -108,6 +108,51 @@ TEST_F(GuessTextureTest, ExplicitSizeWritesExactlyTheFinalBuild) {
     ASSERT_EQ(std::memcmp(written.PictureRow(y), reference.PictureRow(y), 320 * 3), 0) << "row " << y;
 }
 
+// orv texture decodes only the rows and columns around the outline; the texture must be
+// the one the whole photograph gives, also for outlines on its edges and in its corners
+// (1600 x 1200), in every build the run makes and in both writers that take the
+// photograph's own layout.
+TEST_F(GuessTextureTest, OutlinesAtTheEdgesGiveTheWholePhotographsTexture) {
+  DibImage photo;
+  CImageFile reader;
+  ASSERT_TRUE(reader.Load(photo_, photo, FormatJpeg, 0));
+  ASSERT_TRUE(photo.ConvertFormat(Bgr));
+  const std::vector<std::vector<Point>> outlines = {
+      {{0, 0}, {700, 0}, {700, 500}, {0, 500}},                 // top-left corner
+      {{900, 0}, {1599, 0}, {1599, 450}, {950, 520}},           // top-right corner
+      {{1000, 700}, {1599, 690}, {1599, 1199}, {1010, 1199}},   // bottom-right corner
+      {{0, 800}, {420, 760}, {433, 1199}, {0, 1199}},           // bottom-left corner
+      {{0, 300}, {1599, 310}, {1599, 333}, {0, 340}},           // a band across
+      {{777, 0}, {790, 0}, {801, 1199}, {769, 1199}},           // a band down
+      {{611, 403}, {613, 403}, {614, 406}, {610, 405}},         // a few pixels inside
+  };
+  for (size_t k = 0; k < outlines.size(); ++k) {
+    for (const char* format : {"bmp", "jpeg"}) {
+      SCOPED_TRACE("outline " + std::to_string(k) + " " + format);
+      const std::vector<Point>& corners = outlines[k];
+      std::vector<std::string> words = {"texture", photo_, "-o", folder_ + "/edge.dat",
+                                        "--size", "301x173", "--format", format, "--corners"};
+      for (const Point& p : corners) words.push_back(std::to_string(p.x) + "," + std::to_string(p.y));
+      OrvRun run = Orv(words);
+      ASSERT_EQ(run.status, 0) << run.err;
+
+      MemoryImage reference;
+      ASSERT_TRUE(BuildFinalTexture(photo, corners, 301, 173, reference));
+      ASSERT_TRUE(reference.ConvertFormat(Rgb));
+      const std::string expected = folder_ + "/expected.dat";
+      CImageFile writer;
+      ASSERT_TRUE(writer.Save(expected, reference, std::string(format) == "bmp" ? FormatBmp : FormatJpeg,
+                              95, 0));
+      std::ifstream a(folder_ + "/edge.dat", std::ios::binary), b(expected, std::ios::binary);
+      std::stringstream written, wanted;
+      written << a.rdbuf();
+      wanted << b.rdbuf();
+      ASSERT_FALSE(written.str().empty());
+      EXPECT_TRUE(written.str() == wanted.str());
+    }
+  }
+}
+
 TEST_F(GuessTextureTest, SizeComesFromTheFaceTheExplicitSizeOrTheGuess) {
   // The outline spans 959 x 816 pixels.
   struct Case {

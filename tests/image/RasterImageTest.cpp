@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "image/DibImage.h"
@@ -391,3 +392,42 @@ TEST(RasterImage, GraySamplesAtEveryDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+// A move hands the pixel block over: the same rows, no copy; the source is left invalid
+// and can be created again.
+template <typename Image>
+void ExpectMoveHandsTheBlockOver() {
+  Image source;
+  ASSERT_TRUE(source.Create(5, 3, Bgr, Depth8u, TopDown));
+  FillPattern(source);
+  const std::vector<uint8_t> before = Picture(source);
+  const uint8_t* block = source.Rows()[0];
+  Image moved(std::move(source));
+  EXPECT_TRUE(moved.IsValid());
+  EXPECT_EQ(moved.Rows()[0], block);
+  EXPECT_EQ(moved.Format(), Bgr);
+  EXPECT_EQ(moved.Order(), TopDown);
+  EXPECT_EQ(Picture(moved), before);
+  EXPECT_FALSE(source.IsValid());
+  EXPECT_EQ(source.Rows(), nullptr);
+
+  Image target;  // its own 1 x 1 block is freed
+  target = std::move(moved);
+  EXPECT_EQ(target.Rows()[0], block);
+  EXPECT_EQ(Picture(target), before);
+  EXPECT_FALSE(moved.IsValid());
+  target = std::move(target);
+  EXPECT_EQ(Picture(target), before);
+
+  ASSERT_TRUE(source.Create(2, 2, Rgb, Depth8u, BottomUp));
+  EXPECT_TRUE(source.IsValid());
+}
+
+}  // namespace
+
+TEST(RasterImage, MovesHandThePixelBlockOver) {
+  ExpectMoveHandsTheBlockOver<MemoryImage>();
+  ExpectMoveHandsTheBlockOver<DibImage>();
+}

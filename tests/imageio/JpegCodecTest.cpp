@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -266,7 +268,7 @@ TEST_F(JpegCodecTest, TruncatedDataEndsEitherWay) {
 }
 
 TEST_F(JpegCodecTest, WriterRefusalsLeaveNoFile) {
-  ExpectWriterRefuses(folder_, FormatJpeg, "existing.jpg", {{Bgr, Depth8u}, {Rgb, Depth16u}});
+  ExpectWriterRefuses(folder_, FormatJpeg, "existing.jpg", {{Gray, Depth8u}, {FourChannel, Depth8u}, {Rgb, Depth16u}});
 
   ASSERT_TRUE(picture_.Create(8, 8, Rgb, Depth8u, TopDown));
   Fill(picture_, Pattern::Smooth);
@@ -287,3 +289,148 @@ TEST(JpegCorpus, EveryFileEndsWithTrueOrFalse) {
 }
 
 }  // namespace
+
+namespace {
+
+// A noisy picture encoded by the library with the given sampling of the first component,
+// so that the upsampling of the colour planes has work at every pixel.
+std::vector<uint8_t> EncodeNoisy(int width, int height, int components, J_COLOR_SPACE space,
+                                 int hSampling, int vSampling, bool progressive) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = components;
+  info.in_color_space = space;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 90, TRUE);
+  info.comp_info[0].h_samp_factor = hSampling;
+  info.comp_info[0].v_samp_factor = vSampling;
+  if (progressive) {
+    jpeg_simple_progression(&info);
+  }
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * components);
+  uint32_t state = 7;
+  while (info.next_scanline < info.image_height) {
+    for (size_t i = 0; i < row.size(); ++i) {
+      state = state * 1664525u + 1013904223u;
+      row[i] = static_cast<uint8_t>((i * 3 + info.next_scanline * 2) / 4 + (state >> 27));
+    }
+    JSAMPROW pointer = row.data();
+    jpeg_write_scanlines(&info, &pointer, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<uint8_t> file(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return file;
+}
+
+struct Encoding {
+  const char* name;
+  int components;
+  J_COLOR_SPACE space;
+  int hSampling, vSampling;
+  bool progressive;
+};
+
+const Encoding kEncodings[] = {
+    {"h2v2", 3, JCS_RGB, 2, 2, false},       {"h2v1", 3, JCS_RGB, 2, 1, false},
+    {"h1v2", 3, JCS_RGB, 1, 2, false},       {"h1v1", 3, JCS_RGB, 1, 1, false},
+    {"gray", 1, JCS_GRAYSCALE, 1, 1, false}, {"h2v2_progressive", 3, JCS_RGB, 2, 2, true},
+};
+
+// 203 x 157: neither side a multiple of an iMCU.
+std::string WriteEncoding(const ScratchFolder& folder, const Encoding& e) {
+  const std::string path = folder.File(std::string(e.name) + ".jpg");
+  WriteBytes(path, EncodeNoisy(203, 157, e.components, e.space, e.hSampling, e.vSampling,
+                               e.progressive));
+  return path;
+}
+
+}  // namespace
+
+// Delivered blue-green-red, a photograph has exactly the bytes of its red-green-blue
+// decode with red and blue exchanged; and blue-green-red rows write the same file.
+TEST_F(JpegCodecTest, BgrDeliveryAndBgrRowsMatchTheRgbPath) {
+  for (const Encoding& e : kEncodings) {
+    SCOPED_TRACE(e.name);
+    const std::string path = WriteEncoding(folder_, e);
+    MemoryImage rgb, bgr;
+    CImageFile file;
+    ASSERT_TRUE(file.Load(path, rgb, FormatJpeg, 0));
+    ASSERT_TRUE(file.Load(path, bgr, FormatJpeg, LoadPreferBgr));
+    EXPECT_EQ(rgb.Format(), Rgb);
+    EXPECT_EQ(bgr.Format(), Bgr);
+    ASSERT_TRUE(bgr.ConvertFormat(Rgb));
+    EXPECT_EQ(MaxDifference(rgb, bgr), 0);
+  }
+  for (const RowOrder order : {TopDown, BottomUp}) {
+    SavePicture(folder_.File("rgb.jpg"), order, 95, Pattern::Exact, 47, 33);
+    MemoryImage swapped;
+    ASSERT_TRUE(swapped.Create(47, 33, Rgb, Depth8u, order));
+    swapped.CopyFrom(picture_);
+    ASSERT_TRUE(swapped.ConvertFormat(Bgr));
+    CImageFile file;
+    ASSERT_TRUE(file.Save(folder_.File("bgr.jpg"), swapped, FormatJpeg, 95, 0));
+    EXPECT_EQ(ReadBytes(folder_.File("bgr.jpg")), ReadBytes(folder_.File("rgb.jpg")));
+  }
+}
+
+// A load asked for a region decodes fewer rows and columns, but every pixel of the region
+// is the whole decode's, at the photograph's edges and corners and for every sampling.
+TEST_F(JpegCodecTest, RegionDecodeKeepsTheRegionsPixelsExactly) {
+  const PhotoRegion regions[] = {
+      {0, 0, 40, 30},        {170, 0, 203, 25},    {180, 130, 203, 157}, {0, 120, 33, 157},
+      {60, 50, 61, 51},      {33, 17, 150, 140},   {0, 70, 203, 90},     {99, 0, 117, 157},
+      {-50, -40, 20, 10},    {190, 140, 400, 300},
+  };
+  for (const Encoding& e : kEncodings) {
+    SCOPED_TRACE(e.name);
+    const std::string path = WriteEncoding(folder_, e);
+    MemoryImage whole;
+    CImageFile file;
+    ASSERT_TRUE(file.Load(path, whole, FormatJpeg, 0));
+    for (const PhotoRegion& region : regions) {
+      SCOPED_TRACE(std::to_string(region.left) + "," + std::to_string(region.top));
+      MemoryImage part;
+      CImageFile cut;
+      cut.SetDecodeRegion(region);
+      ASSERT_TRUE(cut.Load(path, part, FormatJpeg, LoadKeepApp1));
+      const PhotoPart where = cut.LoadedPart();
+      EXPECT_EQ(where.photoWidth, 203);
+      EXPECT_EQ(where.photoHeight, 157);
+      EXPECT_LT(int64_t{part.Width()} * part.Height(), 203 * 157);
+      const int left = std::max(region.left, 0), right = std::min(region.right, 203);
+      const int top = std::max(region.top, 0), bottom = std::min(region.bottom, 157);
+      ASSERT_LE(where.left, left);
+      ASSERT_LE(where.top, top);
+      ASSERT_GE(where.left + part.Width(), right);
+      ASSERT_GE(where.top + part.Height(), bottom);
+      for (int y = top; y < bottom; ++y) {
+        ASSERT_EQ(std::memcmp(part.PictureRow(y - where.top) + (left - where.left) * 3,
+                              whole.PictureRow(y) + left * 3, static_cast<size_t>(right - left) * 3),
+                  0)
+            << "row " << y;
+      }
+    }
+  }
+  // A region that misses the photograph, or none, loads it whole.
+  const std::string path = WriteEncoding(folder_, kEncodings[0]);
+  for (const PhotoRegion& region : {PhotoRegion{}, PhotoRegion{300, 300, 310, 310}}) {
+    MemoryImage image;
+    CImageFile file;
+    file.SetDecodeRegion(region);
+    ASSERT_TRUE(file.Load(path, image, FormatJpeg, 0));
+    EXPECT_EQ(image.Width(), 203);
+    EXPECT_EQ(image.Height(), 157);
+    EXPECT_EQ(file.LoadedPart().left, 0);
+    EXPECT_EQ(file.LoadedPart().top, 0);
+  }
+}
