@@ -19,8 +19,9 @@ int RunConvert(const CliCommand& command, const std::vector<std::string>& argume
   const std::string& output = parsed.positional[1];
   int quality = kDefaultQuality;
   if (const std::vector<std::string>* values = parsed.Values("--quality")) {
-    if (!ParseInteger(values->front(), quality)) {
-      return ReportError(command.name, "malformed quality '" + values->front() + "'",
+    if (!ParseInteger(values->front(), quality) || quality < 0 || quality > 100) {
+      return ReportError(command.name,
+                         "malformed quality '" + values->front() + "' (use 0 to 100)",
                          kExitUsage);
     }
   }

@@ -49,8 +49,10 @@ int RunDialog(const CliCommand& command, const std::vector<std::string>& argumen
     return status;
   }
   int faceWidth = 1, faceHeight = 1;
-  if (const auto* face = parsed.Values("--face"); face && !ParsePair((*face)[0], ':', faceWidth, faceHeight)) {
-    return ReportError("--face", "expected W:H, got '" + (*face)[0] + "'", kExitUsage);
+  if (const auto* face = parsed.Values("--face"); face && (!ParsePair((*face)[0], ':', faceWidth, faceHeight) ||
+                                                faceWidth < 1 || faceHeight < 1)) {
+    return ReportError("--face", "expected W:H of positive sides, got '" + (*face)[0] + "'",
+                       kExitUsage);
   }
   int runs = 1;
   if (const auto* value = parsed.Values("--runs"); value && (!ParseInteger((*value)[0], runs) || runs < 1)) {

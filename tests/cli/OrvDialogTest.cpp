@@ -28,6 +28,8 @@ TEST(OrvDialog, UsageAndLoadErrors) {
     const char* message;
   } cases[] = {
       {{"dialog", "--face", "4x3"}, 2, "orv: --face: expected W:H"},
+      {{"dialog", "--face", "0:0"}, 2, "orv: --face: expected W:H of positive sides"},
+      {{"dialog", "--face", "4:0"}, 2, "orv: --face: expected W:H of positive sides"},
       {{"dialog", "--runs", "0"}, 2, "orv: --runs: expected a positive number"},
       {{"dialog", "--frobnicate"}, 2, "unknown option"},
       {{"dialog", "--module", folder.File("missing.so")}, 1, "cannot load module"},

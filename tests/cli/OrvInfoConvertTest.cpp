@@ -202,6 +202,8 @@ TEST_F(OrvTest, ConvertFailures) {
   ExpectFailure(Orv({"convert", folder_.File("missing.bmp"), out}), 1, folder_.File("missing.bmp"));
   ExpectFailure(Orv({"convert", photo, out, "--quality", "high"}), 2, "convert");
   ExpectFailure(Orv({"convert", photo, out, "--quality"}), 2, "convert");
+  for (const char* quality : {"--quality=101", "--quality=1000", "--quality=-5", "--quality=-1"})
+    ExpectFailure(Orv({"convert", photo, out, quality}), 2, "convert");
   ExpectFailure(Orv({"convert", photo, folder_.File("out.gif")}), 2, folder_.File("out.gif"));
   ExpectFailure(Orv({"convert", photo}), 2, "convert");
   ExpectFailure(Orv({"convert", photo, folder_.File("no/such/folder/out.png")}), 1,

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -24,21 +25,23 @@ inline std::string ReadTextFile(const std::string& path) {
   return text.str();
 }
 
-// The streams go through files in `folder`, which must exist.
-inline OrvRun RunOrv(const std::string& folder, std::vector<std::string> words) {
+// Runs a program with the words as its arguments; the streams go through files in
+// `folder`, which must exist.
+inline OrvRun RunProgram(const std::string& program, const std::string& folder,
+                         std::vector<std::string> words) {
   const std::string outPath = folder + "/stdout";
   const std::string errPath = folder + "/stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  words.insert(words.begin(), ORV_EXECUTABLE);
+  words.insert(words.begin(), program);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   OrvRun run;
   pid_t pid = 0;
-  if (posix_spawn(&pid, ORV_EXECUTABLE, &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -47,4 +50,8 @@ inline OrvRun RunOrv(const std::string& folder, std::vector<std::string> words) 
   run.out = ReadTextFile(outPath);
   run.err = ReadTextFile(errPath);
   return run;
+}
+
+inline OrvRun RunOrv(const std::string& folder, std::vector<std::string> words) {
+  return RunProgram(ORV_EXECUTABLE, folder, std::move(words));
 }
