@@ -13,3 +13,6 @@ target_include_directories(orv_opencv_core SYSTEM INTERFACE ${OPENCV_INCLUDE_DIR
 target_link_libraries(orv_opencv_core INTERFACE ${OPENCV_CORE_LIBRARY})
 
 find_package(nlohmann_json 3 REQUIRED)
+
+# The window side: Qt 6 Widgets, and QtTest for the widget tests.
+find_package(Qt6 REQUIRED COMPONENTS Gui Widgets Test)

@@ -1,8 +1,13 @@
 #include "image/DibImage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
+
+#include "image/DibPainter.h"
 
 int DibRowBytes(int width, PixelFormat format) {
   const int channels = format == Gray ? 1 : (format == Rgb || format == Bgr) ? 3 : 0;
@@ -118,4 +123,110 @@ void DibImage::ReorderRows(RowOrder order) {
 void DibImage::ResetStorage() {
   bits_ = nullptr;
   stride_ = 0;
+}
+
+platform::PixelBlock DibImage::Block() const {
+  platform::PixelBlock block;
+  if (!IsValid() || bits_ == nullptr) return block;
+  block.top = PictureRow(0);
+  block.stride = Order() == TopDown ? stride_ : -static_cast<ptrdiff_t>(stride_);
+  block.width = Width();
+  block.height = Height();
+  block.kind = Format() == Gray ? platform::PixelKind::Gray8 : platform::PixelKind::Bgr24;
+  return block;
+}
+
+std::unique_ptr<platform::DeviceContext> DibImage::OpenDC() {
+  return platform::OpenMemoryDC(Block());
+}
+
+std::unique_ptr<ImagePainter> DibImage::CreatePainter() {
+  return std::make_unique<DibPainter>(this);
+}
+
+void DibImage::Draw(platform::DeviceContext& dc, int xd, int yd, int wd, int hd, int xs, int ys,
+                    int ws, int hs) const {
+  if (!IsValid() || bits_ == nullptr) return;
+  dc.StretchCopy({xd, yd, xd + wd, yd + hd}, Block(), {xs, ys, xs + ws, ys + hs});
+}
+
+void DibImage::DrawWhole(platform::DeviceContext& dc) const {
+  Draw(dc, 0, 0, Width(), Height(), 0, 0, Width(), Height());
+}
+
+void DibImage::DrawAt(platform::DeviceContext& dc, int x, int y) const {
+  Draw(dc, x, y, Width(), Height(), 0, 0, Width(), Height());
+}
+
+void DibImage::DrawStretched(platform::DeviceContext& dc, int x, int y, int wd, int hd) const {
+  Draw(dc, x, y, wd, hd, 0, 0, Width(), Height());
+}
+
+void DibImage::DrawClipped(platform::DeviceContext& dc, int xd, int yd, int x0, int y0, int x1,
+                           int y1, int wd, int hd) const {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  if (x1 >= Width()) x1 = Width() - 1;
+  if (y1 >= Height()) y1 = Height() - 1;
+  Draw(dc, xd, yd, wd, hd, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+}
+
+void DibImage::BlitTo(platform::DeviceContext& dc, int x, int y, int cx, int cy, int xs,
+                      int ys) const {
+  if (!IsValid() || bits_ == nullptr) return;
+  xs = std::clamp(xs, 0, Width() - 1);
+  ys = std::clamp(ys, 0, Height() - 1);
+  dc.Copy(x, y, cx, cy, Block(), xs, ys);
+}
+
+bool DibImage::StretchCopyTo(int width, int height, DibImage& destination) const {
+  if (!IsValid() || &destination == this) return false;
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (!destination.Create(width, height, Format(), Depth(), Order())) return false;
+  std::unique_ptr<platform::DeviceContext> dc = destination.OpenDC();
+  if (dc == nullptr) return false;
+  DrawStretched(*dc, 0, 0, width, height);
+  return true;
+}
+
+bool DibImage::ScaledCopyTo(double factor, DibImage& destination) const {
+  // Truncation toward zero; sizes beyond the int range cannot be made anyway.
+  const double w = std::trunc(Width() * factor);
+  const double h = std::trunc(Height() * factor);
+  if (!(w < 2147483647.0) || !(h < 2147483647.0)) return false;
+  return StretchCopyTo(static_cast<int>(std::max(w, 0.0)), static_cast<int>(std::max(h, 0.0)),
+                       destination);
+}
+
+bool DibImage::GrabFromDC(platform::DeviceContext& dc, int width, int height) {
+  if (!Create(width, height, Bgr, Depth8u, TopDown)) return false;
+  return dc.ReadPixels(0, 0, Block()) && IsValid();
+}
+
+void DibImage::DrawRasterToDC(const RasterImage& image, platform::DeviceContext& dc, int xd,
+                              int yd, int wd, int hd) {
+  if (!image.IsValid() || image.Depth() != Depth8u) return;
+  const PixelFormat format = image.Format();
+  if (format != Gray && format != Rgb && format != Bgr) return;
+  // A top-down copy in picture order, rows padded as a display bitmap's.
+  const int stride = DibRowBytes(image.Width(), format);
+  if (stride <= 0 || ImageByteCount(stride, image.Height(), 1) < 0) return;
+  std::vector<uint8_t> pixels;
+  try {
+    pixels.resize(static_cast<size_t>(stride) * image.Height());
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  const size_t rowBytes = static_cast<size_t>(image.Width()) * ChannelCount(format);
+  for (int y = 0; y < image.Height(); ++y) {
+    std::memcpy(pixels.data() + static_cast<size_t>(y) * stride, image.PictureRow(y), rowBytes);
+  }
+  platform::PixelBlock block;
+  block.top = pixels.data();
+  block.stride = stride;
+  block.width = image.Width();
+  block.height = image.Height();
+  block.kind = format == Gray ? platform::PixelKind::Gray8 : platform::PixelKind::Bgr24;
+  dc.StretchCopy({xd, yd, xd + wd, yd + hd}, block, {0, 0, image.Width(), image.Height()});
 }
