@@ -52,6 +52,17 @@ class NoWindow : public HeadlessWindow {
   void EnableControl(int, bool) override {}
   void SetStatusText(int, const std::string&) override {}
   void SetCaption(const std::string&) override {}
+  void SetViewImage(DialogView, const DibImage&) override {}
+  void ShowViewEmpty(DialogView, bool) override {}
+  void RedrawView(DialogView) override {}
+  void SetViewZoom(DialogView, double) override {}
+  void PlaceView(DialogView, const Rect&) override {}
+  void MoveControls(const std::vector<ControlMove>&) override {}
+  void PlaceStatusBar(const Rect&) override {}
+  void SetMinimumSize(int, int) override {}
+  void RestorePlacement(const WindowPlacement&) override {}
+  void RunAboutBox() override {}
+  void EndDialog(int) override {}
 };
 
 NoWindow& NoWindowSide() {
@@ -98,29 +109,34 @@ void CTextureDlg::FaceRatio(int& width, int& height) const {
 
 void CTextureDlg::StartRun() {
   ShowFields();
+  const Rect client = window_->ClientRect();
+  window_->PlaceStatusBar(StatusBarRect(client.Width(), client.Height(), kStatusBarStartHeight));
   UpdateStepText();
   textureSaved_ = 0;
   textureFilePath_.clear();
   automaticModelChange_ = 1;
   constructionGuard_ = 0;
+  modalDepth_ = 0;
   window_->SetCaption(windowTitle_);
   honourConstrain_ = 1;
-  window_->UpdateBrowseButtons();
-  window_->UpdateSourceZoomButtons();
+  UpdateBrowseButtons();
+  UpdateSourceZoomButtons();
   UpdateTextureControls();
   UpdateClearButton();
-  window_->UpdatePreviewZoomButtons();
-  if (firstRun_) {
-    firstRun_ = false;
+  UpdatePreviewZoomButtons();
+  if (!initial_.Recorded()) {
+    initial_.clientWidth = client.Width();
+    initial_.clientHeight = client.Height();
     ResetOutline(1);
   }
+  StartLayout();
   if (sourceState_ == kPresent) {
-    window_->SetSourceImage(source_);
-    window_->FitSource();
+    window_->SetViewImage(DialogView::Source, source_);
+    FitSource();
   }
   if (textureState_ == kPresent) {
-    window_->SetPreviewImage(texture_);
-    window_->FitPreview();
+    window_->SetViewImage(DialogView::Preview, texture_);
+    FitPreview();
   }
 }
 
@@ -128,13 +144,24 @@ void CTextureDlg::ShowFields() { window_->ShowFields(fields_); }
 void CTextureDlg::PullFields() { window_->PullFields(fields_); }
 
 void CTextureDlg::Message(const char* text, const char* caption, platform::MessageIcon icon) {
-  prompts_.ShowMessage(text, caption, icon,
-                       platform::MessageButtons::Ok);
+  Ask(text, caption, icon, platform::MessageButtons::Ok);
+}
+
+platform::MessageAnswer CTextureDlg::Ask(const char* text, const char* caption,
+                                         platform::MessageIcon icon,
+                                         platform::MessageButtons buttons) {
+  ++modalDepth_;
+  platform::MessageAnswer answer = prompts_.ShowMessage(text, caption, icon, buttons);
+  --modalDepth_;
+  return answer;
 }
 
 void CTextureDlg::OnOpen() {
   std::string path;
-  if (prompts_.ChooseFileToOpen("jpg", kOpenFilter, path)) OpenImage(path);
+  ++modalDepth_;
+  const bool chosen = prompts_.ChooseFileToOpen("jpg", kOpenFilter, path);
+  --modalDepth_;
+  if (chosen) OpenImage(path);
 }
 
 void CTextureDlg::OpenImage(const std::string& path) { OpenImageRegion(path, PhotoRegion{}); }
@@ -190,20 +217,20 @@ void CTextureDlg::OpenImageRegion(const std::string& path, const PhotoRegion& ne
       sensorMm = std::isfinite(exif.sensorWidth) ? exif.sensorWidth : 0.0;
     }
     focalLength_ = FocalLengthPixels(sourceWidth_, sourceHeight_, focalMm, sensorMm);
-    window_->SetSourceImage(source_);
-    window_->FitSource();
+    window_->SetViewImage(DialogView::Source, source_);
+    FitSource();
   } else {
-    window_->ShowSourceEmpty(true);
-    window_->UpdateSourceZoomButtons();
+    window_->ShowViewEmpty(DialogView::Source, true);
+    UpdateSourceZoomButtons();
   }
-  window_->ShowPreviewEmpty();
-  window_->UpdatePreviewZoomButtons();
+  window_->ShowViewEmpty(DialogView::Preview, false);
+  UpdatePreviewZoomButtons();
   UpdateTextureControls();
   UpdateClearButton();
   ResetOutline(1);
   windowTitle_ = path + kTitleSuffix;
   window_->SetCaption(windowTitle_);
-  window_->UpdateBrowseButtons();
+  UpdateBrowseButtons();
 }
 
 void CTextureDlg::ResetOutline(int resetHistory) {
@@ -216,11 +243,11 @@ void CTextureDlg::ResetOutline(int resetHistory) {
     history_.Push(Quadrangle());
   }
   history_.Push(outline_);
-  window_->RedrawSource();
+  window_->RedrawView(DialogView::Source);
   textureState_ = kNone;
-  window_->ShowPreviewEmpty();
+  window_->ShowViewEmpty(DialogView::Preview, false);
   UpdateTextureControls();
-  window_->UpdatePreviewZoomButtons();
+  UpdatePreviewZoomButtons();
 }
 
 void CTextureDlg::OnUndo() {
@@ -256,7 +283,7 @@ void CTextureDlg::ApplyOutlineState() {
   }
   UpdateClearButton();
   UpdateStepText();
-  window_->RedrawSource();
+  window_->RedrawView(DialogView::Source);
 }
 
 void CTextureDlg::PlaceOutline(const Point (&corners)[4]) {
@@ -272,7 +299,7 @@ void CTextureDlg::PlaceOutline(const Point (&corners)[4]) {
   outline_.editState = -1;
   history_.Push(outline_);
   UpdateClearButton();
-  window_->RedrawSource();
+  window_->RedrawView(DialogView::Source);
 }
 
 void CTextureDlg::UpdateStepText() {
@@ -307,9 +334,9 @@ bool CTextureDlg::RunPreviewBuild(int a, int b, SizeMode mode, int force, bool& 
   PullFields();
   if (outline_.cornerCount < 4) {
     textureState_ = kNone;
-    window_->ShowPreviewEmpty();
+    window_->ShowViewEmpty(DialogView::Preview, false);
     UpdateTextureControls();
-    window_->UpdatePreviewZoomButtons();
+    UpdatePreviewZoomButtons();
     return true;
   }
   TextureSize size = ResolveTextureSize(a, b, mode, outline_.orderedCorners);
@@ -331,12 +358,14 @@ bool CTextureDlg::RunPreviewBuild(int a, int b, SizeMode mode, int force, bool& 
                            texture_, PartOfSource()))
     return false;
   textureState_ = kPresent;
-  window_->SetPreviewImage(texture_);
-  if (outline_.newOutline || !window_->IsPreviewFitEnabled()) {
+  window_->SetViewImage(DialogView::Preview, texture_);
+  // A new outline, or a preview that was fitted, is fitted again; otherwise the zoom step
+  // the user chose stays.
+  if (outline_.newOutline || !previewZoom_.fitEnabled) {
     outline_.newOutline = 0;
-    window_->FitPreview();
+    FitPreview();
   } else {
-    window_->SetPreviewZoom(window_->PreviewStepZoom(), true);
+    SetPreviewZoom(ZoomStepFactor(previewZoom_.step), 1);
   }
   textureSaved_ = 0;
   UpdateTextureControls();
@@ -355,8 +384,8 @@ void CTextureDlg::ConstructionFailed(bool waiting) {
   Message(kConstructionFailed, "Texture Construction",
           platform::MessageIcon::Error);
   textureState_ = kFailed;
-  window_->ShowPreviewEmpty();
-  window_->UpdatePreviewZoomButtons();
+  window_->ShowViewEmpty(DialogView::Preview, false);
+  UpdatePreviewZoomButtons();
   UpdateTextureControls();
   constructionGuard_ = 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "geometry/Quadrangle.h"
@@ -7,11 +8,13 @@
 #include "geometry/TextureSize.h"
 #include "image/DibImage.h"
 #include "image/PhotoRegion.h"
+#include "ui/CDialogResizer.h"
 #include "ui/DialogFields.h"
+#include "ui/DialogLayout.h"
+#include "ui/DialogWindow.h"
+#include "ui/ZoomLevels.h"
 
 #include "platform/Prompts.h"
-
-class DialogWindow;
 
 // The main dialog's state and rules, without a window: the photograph, the outline and its
 // history, the texture settings and the texture, the save options and the model-change
@@ -36,11 +39,37 @@ class CTextureDlg {
   void AttachWindow(DialogWindow* window);
   // The selected face of the host, stored by every entry call.
   void SetFaceSize(int width, int height);
+  // The application's help hook, which the Help command reaches with its command number.
+  void SetHelpHook(std::function<void(unsigned)> hook) { helpHook_ = std::move(hook); }
 
   // The logic of a run start, after the window side has built its controls and views:
-  // per-run resets, caption, refresh operations, the first run's outline reset, and the
-  // views given the photograph and texture kept from the previous run.
+  // per-run resets, caption, refresh operations, the first run's outline reset, the layout
+  // (resizer, the previous placement or the first run's rectangles and minimum size), and
+  // the views given the photograph and texture kept from the previous run, fitted.
   void StartRun();
+
+  // What the window side delivers. While a message box or another modal window of the
+  // dialog is open, every one of these is ignored, so that no handler runs inside another's
+  // question (see ModalOpen).
+  // A button click or a menu or accelerator command, by control or command number.
+  void OnCommand(int id);
+  // An edit field (3016, 3017, 3036) lost the keyboard focus.
+  void OnEditFocusLost(int id);
+  // The trackbar was scrolled; false when its default handling is not to run.
+  bool OnSliderScrolled();
+  // An up-down control (3065, 3066) reported a position change.
+  void OnSpin(int id, int reportedDelta);
+  // A key before any control sees it (virtual-key numbers: Enter 13, Page Up 33, Page Down
+  // 34, Left 37, Up 38, Right 39, Down 40, letters their capitals); true when consumed.
+  bool FilterKey(int virtualKey, bool keyDown, bool control);
+  // A wheel turn at a position in client coordinates; always consumed.
+  void FilterWheel(int x, int y, int delta);
+  // The client area was resized.
+  void OnSize(int clientWidth, int clientHeight);
+  // The close box: the placement is kept and the run is cancelled.
+  void OnClose();
+  // True while a message box, the file dialog or the options or about box is open.
+  bool ModalOpen() const { return modalDepth_ > 0; }
 
   // Exchange with the controls.
   void ShowFields();
@@ -68,6 +97,21 @@ class CTextureDlg {
   void UpdateStepText();
   void UpdateTextureControls();
   void UpdateClearButton();
+
+  // Zoom and folder browsing.
+  void SetSourceZoom(double factor, int force) { SetViewZoom(DialogView::Source, factor, force); }
+  void SetPreviewZoom(double factor, int force) { SetViewZoom(DialogView::Preview, factor, force); }
+  void FitSource() { FitView(DialogView::Source); }
+  void FitPreview() { FitView(DialogView::Preview); }
+  void ZoomSourceIn() { StepZoom(DialogView::Source, 1); }
+  void ZoomSourceOut() { StepZoom(DialogView::Source, -1); }
+  void ZoomPreviewIn() { StepZoom(DialogView::Preview, 1); }
+  void ZoomPreviewOut() { StepZoom(DialogView::Preview, -1); }
+  void UpdateSourceZoomButtons() { UpdateZoomButtons(DialogView::Source); }
+  void UpdatePreviewZoomButtons() { UpdateZoomButtons(DialogView::Preview); }
+  void UpdateBrowseButtons();
+  void ShowPreviousImage();
+  void ShowNextImage();
 
   // Texture construction. The preview build: a, b are the requested size (explicit) or
   // the ratio to impose (from outline); force rebuilds an unchanged size. Any failure ends
@@ -100,6 +144,8 @@ class CTextureDlg {
   // Texture output and options.
   void OnOk();
   void OnCancel();
+  // Keeps the window placement for the next run.
+  void RecordPlacement();
   // Builds the final texture from the width and height fields and writes it to path with
   // the writer the extension selects; false (after its message) when nothing was written.
   bool SaveTexture(const std::string& path, const std::string& extension, int quality);
@@ -139,6 +185,14 @@ class CTextureDlg {
   int32_t SaveFormat() const { return saveFormat_; }
   int32_t JpegQuality() const { return jpegQuality_; }
   bool SmoothReduction() const { return smoothReduction_; }
+  const ViewZoom& SourceZoom() const { return sourceZoom_; }
+  const ViewZoom& PreviewZoom() const { return previewZoom_; }
+  const InitialLayout& Layout() const { return initial_; }
+  int32_t MinimumWidth() const { return minimumWidth_; }
+  int32_t MinimumHeight() const { return minimumHeight_; }
+  const WindowPlacement& SavedPlacement() const { return placement_; }
+  int32_t RestoreFlag() const { return restorePlacement_; }
+  const CDialogResizer& Resizer() const { return resizer_; }
 
  private:
   void OpenImageRegion(const std::string& path, const PhotoRegion& needed);
@@ -161,17 +215,47 @@ class CTextureDlg {
   // The preview build that covers the outline at the face's ratio.
   void BuildAtFaceRatio(int force);
   void Message(const char* text, const char* caption, platform::MessageIcon icon);
+  // A message box, counted as modal while it is open.
+  platform::MessageAnswer Ask(const char* text, const char* caption, platform::MessageIcon icon,
+                              platform::MessageButtons buttons);
+
+  ViewZoom& Zoom(DialogView view) { return view == DialogView::Source ? sourceZoom_ : previewZoom_; }
+  const ViewZoom& Zoom(DialogView view) const {
+    return view == DialogView::Source ? sourceZoom_ : previewZoom_;
+  }
+  const DibImage& ViewImage(DialogView view) const {
+    return view == DialogView::Source ? source_ : texture_;
+  }
+  int32_t ViewState(DialogView view) const {
+    return view == DialogView::Source ? sourceState_ : textureState_;
+  }
+  void SetViewZoom(DialogView view, double factor, int force);
+  void FitView(DialogView view);
+  void StepZoom(DialogView view, int direction);
+  void UpdateZoomButtons(DialogView view);
+  // The fit factor of a view's image in its current viewport.
+  double ViewFitFactor(DialogView view) const;
+  // Whether a view's fit button applies: a picture not at its fit factor.
+  bool FitApplies(DialogView view) const;
+  // Both views emptied and every derived state refreshed: the folder holds no photograph.
+  void ResetToEmptyFolder();
+  // Opens the neighbouring photograph: the next one when forward, else the previous one.
+  void BrowseFolder(bool forward);
+  void StartLayout();
+  // Runs a key step of the filter.
+  bool KeyStep(int virtualKey);
   // The beep and the warning that a size or ratio cannot be met within the limits.
   void RefuseResolution();
 
   platform::Prompts& prompts_;
   DialogWindow* window_;
+  std::function<void(unsigned)> helpHook_;
+  int32_t modalDepth_ = 0;
 
   DialogFields fields_;
   int32_t faceWidth_ = 1;
   int32_t faceHeight_ = 1;
   std::string windowTitle_ = "Orv Morvandel";
-  bool firstRun_ = true;
 
   // Photograph.
   std::string imagePath_;
@@ -203,4 +287,16 @@ class CTextureDlg {
   int32_t textureSaved_ = 0;
   int32_t textureWidth_ = 0;
   int32_t textureHeight_ = 0;
+
+  // Zoom.
+  ViewZoom sourceZoom_;
+  ViewZoom previewZoom_;
+
+  // Layout.
+  CDialogResizer resizer_;
+  InitialLayout initial_;
+  int32_t minimumWidth_ = 0;
+  int32_t minimumHeight_ = 0;
+  WindowPlacement placement_;
+  int32_t restorePlacement_ = 0;
 };

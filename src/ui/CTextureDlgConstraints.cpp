@@ -307,8 +307,8 @@ void CTextureDlg::RatioCommand(bool guess) {
   int derived = fixWidth ? TruncSide(width / ratio) : TruncSide(height * ratio);
   if (!TakeDerivedSide(!fixWidth, derived, width, height)) {
     platform::MessageAnswer answer =
-        prompts_.ShowMessage(guess ? kGuessQuestion : kOriginalQuestion, kGuessCaption,
-                             platform::MessageIcon::Question, platform::MessageButtons::YesNo);
+        Ask(guess ? kGuessQuestion : kOriginalQuestion, kGuessCaption,
+            platform::MessageIcon::Question, platform::MessageButtons::YesNo);
     if (answer == platform::MessageAnswer::Yes) {
       // The texture covers the outline at the ratio, within the limits.
       if (!guess && automaticModelChange_) fields_.modelChange = DoNotChange;

@@ -40,14 +40,19 @@ void CTextureDlg::OnOk() {
     ReadSizeText(fields_.widthText, textureWidth_);
     ReadSizeText(fields_.heightText, textureHeight_);
   }
-  window_->RecordPlacement();
+  RecordPlacement();
   PullFields();
   window_->EndDialog(1);
 }
 
 void CTextureDlg::OnCancel() {
-  window_->RecordPlacement();
+  RecordPlacement();
   window_->EndDialog(2);
+}
+
+void CTextureDlg::OnClose() {
+  RecordPlacement();
+  OnCancel();
 }
 
 bool CTextureDlg::SaveTexture(const std::string& path, const std::string& extension, int quality) {
@@ -90,7 +95,10 @@ void CTextureDlg::OnOptions() {
   options.formatIndex = saveFormat_;
   options.quality = jpegQuality_;
   options.smoothReduction = smoothReduction_;
-  if (!window_->RunOptionsDialog(options)) return;
+  ++modalDepth_;
+  const bool accepted = window_->RunOptionsDialog(options);
+  --modalDepth_;
+  if (!accepted) return;
   saveFormat_ = options.formatIndex;
   jpegQuality_ = options.quality;
   smoothReduction_ = options.smoothReduction;

@@ -39,7 +39,12 @@ enum ControlId : int {
   IdFixHeight = 3063,
   IdWidthSpin = 3065,
   IdHeightSpin = 3066,
+  IdLogo = 3058,
+  IdTopFrame = 3059,
+  IdMakerName = 3061,
+  IdHyperlink = 3064,
   IdHelp = 57670,
+  IdStatusBar = 59393,
 
   // Save options dialog.
   IdOptionsQuality = 3027,
@@ -49,6 +54,14 @@ enum ControlId : int {
   IdOptionsPng = 3031,
   IdOptionsQualityLabel = 3050,
   IdOptionsSmoothReduction = 3070,
+};
+
+// Commands without a control: the accelerators and the about entry of the window menu.
+enum CommandId : int {
+  CmdAbout = 16,
+  CmdUndo = 32771,
+  CmdRedo = 32772,
+  CmdOpen = 32773,
 };
 
 // Status bar panes.

@@ -13,6 +13,8 @@ struct DialogFields {
   int32_t lowResolutionPreview = 1;  // check box 3039
   int32_t modelChange = 2;       // radio group 3055..3057, index of the selected button
   int32_t fixedSide = 0;         // radio group 3062 (Fix width), 3063 (Fix height)
+  std::string sourceZoomLabel;   // static 3024
+  std::string previewZoomLabel;  // static 3025
 
   bool operator==(const DialogFields&) const = default;
 };

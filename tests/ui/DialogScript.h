@@ -65,42 +65,15 @@ class ScriptedPrompts : public platform::Prompts {
   std::string openFilter;
 };
 
-// Records the view and zoom operations by name; the options dialog runs a script.
+// The headless window with a scripted options dialog.
 class ScriptedWindow : public HeadlessWindow {
  public:
-  void SetSourceImage(const DibImage&) override { log.push_back("SetSourceImage"); }
-  void ShowSourceEmpty(bool notice) override {
-    log.push_back(notice ? "ShowSourceEmpty(notice)" : "ShowSourceEmpty");
-  }
-  void FitSource() override { log.push_back("FitSource"); }
-  void UpdateBrowseButtons() override { log.push_back("UpdateBrowseButtons"); }
-  void SetPreviewImage(const DibImage& texture) override {
-    log.push_back("SetPreviewImage");
-    previewWidth = texture.Width();
-    previewHeight = texture.Height();
-  }
-  void ShowPreviewEmpty() override { log.push_back("ShowPreviewEmpty"); }
-  void FitPreview() override { log.push_back("FitPreview"); }
-  void SetPreviewZoom(double factor, bool force) override {
-    log.push_back("SetPreviewZoom(" + std::to_string(factor) + (force ? ",1)" : ",0)"));
-  }
-  double PreviewStepZoom() const override { return 2.0; }
-  bool IsPreviewFitEnabled() const override { return previewFitEnabled; }
   bool RunOptionsDialog(COptionsDlg& options) override {
     return optionsScript ? optionsScript(options) : false;
   }
-  void RecordPlacement() override { log.push_back("RecordPlacement"); }
+  const View& Source() const { return ViewOf(DialogView::Source); }
+  const View& Preview() const { return ViewOf(DialogView::Preview); }
 
-  bool Logged(const std::string& entry) const {
-    for (const std::string& e : log)
-      if (e == entry) return true;
-    return false;
-  }
-
-  std::vector<std::string> log;
-  bool previewFitEnabled = true;
-  int previewWidth = 0;
-  int previewHeight = 0;
   std::function<bool(COptionsDlg&)> optionsScript;
 };
 

@@ -1,5 +1,6 @@
 // Opening a photograph, the outline and its history, and the preview build, driven as a
 // user drives the dialog.
+#include <algorithm>
 #include <cmath>
 
 #include "DialogScript.h"
@@ -47,9 +48,10 @@ TEST_F(DialogTest, OpenCommandUsesTheFileDialog) {
   EXPECT_DOUBLE_EQ(dlg.FocalLength(), 400.0);  // no Exif: the longer side
   EXPECT_EQ(window.Caption(), photoPath + " - Orv Morvandel");
   EXPECT_EQ(window.StatusText(kStepPane), kStepSelect);
-  EXPECT_TRUE(window.Logged("SetSourceImage"));
-  EXPECT_TRUE(window.Logged("FitSource"));
-  EXPECT_EQ(window.log.back(), "UpdateBrowseButtons");
+  EXPECT_TRUE(window.Source().hasImage);
+  EXPECT_EQ(window.Source().imageWidth, 400);
+  EXPECT_DOUBLE_EQ(window.Source().zoom, 1.0);  // fitted to the 400 x 300 viewport
+  EXPECT_EQ(Shown().sourceZoomLabel, "100 %");
   EXPECT_TRUE(prompts.messages.empty());
   ExpectTextureControls(window, false);
 }
@@ -72,8 +74,6 @@ TEST_P(OpenFailureTest, ReportsDropsTheOldPhotographAndKeepsTheNewPath) {
   if (c.width > 0) {
     ASSERT_TRUE(WritePatternPhoto(path, c.width, c.height));
   }
-  window.log.clear();
-
   dlg.OpenImage(path);
 
   ASSERT_EQ(prompts.messages.size(), 1u);
@@ -84,8 +84,11 @@ TEST_P(OpenFailureTest, ReportsDropsTheOldPhotographAndKeepsTheNewPath) {
   EXPECT_EQ(dlg.TextureState(), CTextureDlg::kNone);
   EXPECT_EQ(dlg.Outline().cornerCount, 0);
   EXPECT_FALSE(dlg.History().CanRedo());
-  EXPECT_TRUE(window.Logged("ShowSourceEmpty(notice)"));
-  EXPECT_FALSE(window.Logged("SetSourceImage"));
+  EXPECT_FALSE(window.Source().hasImage);
+  EXPECT_TRUE(window.Source().loadFailedNotice);
+  EXPECT_FALSE(window.Preview().hasImage);
+  EXPECT_EQ(Shown().sourceZoomLabel, "");
+  EXPECT_FALSE(window.IsEnabled(IdSourceFit));
   EXPECT_EQ(window.Caption(), path + " - Orv Morvandel");
   EXPECT_EQ(dlg.ImagePath(), path);
   EXPECT_EQ(window.StatusText(kStepPane), kStepOpen);
@@ -140,9 +143,12 @@ TEST_P(NewOutlineTest, TakesTheFaceRatioAndCoversTheOutline) {
   EXPECT_EQ(dlg.Outline().ratioText, c.ratio);
   EXPECT_EQ(dlg.Outline().lastValidRatioText, c.ratio);
   EXPECT_EQ(Shown().modelChange, DoNotChange);
-  EXPECT_EQ(window.previewWidth, c.sampledWidth);
-  EXPECT_EQ(window.previewHeight, c.sampledHeight);
-  EXPECT_TRUE(window.Logged("FitPreview"));
+  EXPECT_EQ(window.Preview().imageWidth, c.sampledWidth);
+  EXPECT_EQ(window.Preview().imageHeight, c.sampledHeight);
+  // Fitted to the 400 x 300 viewport.
+  EXPECT_DOUBLE_EQ(window.Preview().zoom,
+                   std::min(400.0 / c.sampledWidth, 300.0 / c.sampledHeight));
+  EXPECT_FALSE(window.IsEnabled(IdPreviewFit));
   EXPECT_EQ(dlg.Outline().newOutline, 0);
   EXPECT_EQ(window.StatusText(kStepPane), kStepAdjust);
   ExpectTextureControls(window, true);
@@ -164,8 +170,8 @@ TEST_F(DialogTest, FullResolutionPreviewShowsTheWaitCursor) {
   OpenAndOutline();
   window.Controls().lowResolutionPreview = 0;
   dlg.OnLowResolutionPreview();
-  EXPECT_EQ(window.previewWidth, 300);
-  EXPECT_EQ(window.previewHeight, 225);
+  EXPECT_EQ(window.Preview().imageWidth, 300);
+  EXPECT_EQ(window.Preview().imageHeight, 225);
   EXPECT_EQ(prompts.waitBegun, 1);
   EXPECT_EQ(prompts.waitEnded, 1);
   EXPECT_EQ(ShownSize(), "300x225");  // the fields always hold the full size
@@ -190,22 +196,27 @@ TEST_F(DialogTest, PreviewSamplesTheNearestPhotographPixel) {
   }
 }
 
-TEST_F(DialogTest, UnchangedSizeIsNotRebuiltAndKeepsTheZoom) {
+TEST_F(DialogTest, UnchangedSizeIsNotRebuiltAndAZoomedPreviewKeepsItsStep) {
   OpenAndOutline();
-  window.log.clear();
-  TypeWidth("300");  // the constrained height stays 225
-  EXPECT_FALSE(window.Logged("SetPreviewImage"));
-  EXPECT_FALSE(window.Logged("FitPreview"));
+  dlg.ZoomPreviewIn();  // fitted at 1.5625, nearest step 150 %: in to 200 %
+  ASSERT_DOUBLE_EQ(window.Preview().zoom, 2.0);
+  window.ViewOf(DialogView::Preview).hasImage = false;
+  TypeWidth("300");  // the constrained height stays 225: nothing is built
+  EXPECT_FALSE(window.Preview().hasImage);
 
-  TypeWidth("400");  // a new size keeps the preview's zoom step
-  EXPECT_TRUE(window.Logged("SetPreviewImage"));
-  EXPECT_TRUE(window.Logged("SetPreviewZoom(2.000000,1)"));
-  EXPECT_FALSE(window.Logged("FitPreview"));
+  window.ViewOf(DialogView::Preview).zoom = 0;
+  TypeWidth("400");  // a new size keeps the zoom step the user chose
+  EXPECT_EQ(ShownSize(), "400x300");
+  EXPECT_EQ(window.Preview().imageWidth, 256);
+  EXPECT_DOUBLE_EQ(window.Preview().zoom, 2.0);
+  EXPECT_EQ(Shown().previewZoomLabel, "200 %");
 
-  window.previewFitEnabled = false;  // already fitted: fit again
-  window.log.clear();
+  dlg.FitPreview();  // a fitted preview is fitted again after the next build
   TypeWidth("200");
-  EXPECT_TRUE(window.Logged("FitPreview"));
+  EXPECT_EQ(window.Preview().imageWidth, 200);
+  EXPECT_EQ(window.Preview().imageHeight, 150);
+  EXPECT_DOUBLE_EQ(window.Preview().zoom, 2.0);
+  EXPECT_FALSE(window.IsEnabled(IdPreviewFit));
 }
 
 TEST_F(DialogTest, ConstructionFailureReportsAndBlocksCompletionMeanwhile) {
@@ -232,7 +243,8 @@ TEST_F(DialogTest, ConstructionFailureReportsAndBlocksCompletionMeanwhile) {
   EXPECT_EQ(guardWhileShown, 1);
   EXPECT_EQ(dlg.ConstructionGuard(), 0);
   EXPECT_EQ(dlg.TextureState(), CTextureDlg::kFailed);
-  EXPECT_EQ(window.log.back(), "ShowPreviewEmpty");
+  EXPECT_FALSE(window.Preview().hasImage);
+  EXPECT_FALSE(window.IsEnabled(IdPreviewZoomIn));
   ExpectTextureControls(window, false);
   EXPECT_EQ(dlg.Outline().cornerCount, 4);
   EXPECT_TRUE(window.IsEnabled(IdClear));
@@ -322,9 +334,10 @@ TEST_F(DialogTest, LaterRunShowsThePreviousPhotographAndTexture) {
   dlg.StartRun();
   EXPECT_EQ(next.Caption(), photoPath + " - Orv Morvandel");
   EXPECT_EQ(next.StatusText(kStepPane), kStepAdjust);
-  EXPECT_TRUE(next.Logged("SetSourceImage"));
-  EXPECT_TRUE(next.Logged("FitSource"));
-  EXPECT_TRUE(next.Logged("FitPreview"));
+  EXPECT_TRUE(next.Source().hasImage);
+  EXPECT_DOUBLE_EQ(next.Source().zoom, 1.0);
+  EXPECT_TRUE(next.Preview().hasImage);
+  EXPECT_DOUBLE_EQ(next.Preview().zoom, 400.0 / 256);
   EXPECT_EQ(next.Controls().widthText, "300");
   ExpectTextureControls(next, true);
   EXPECT_EQ(dlg.AutomaticModelChange(), 1);

@@ -57,7 +57,7 @@ TEST_F(OutputTest, OkWritesAJpegIntoANewOrvFileAndEndsTheRun) {
   dlg.OnOk();
 
   EXPECT_EQ(window.EndCode(), 1);
-  EXPECT_TRUE(window.Logged("RecordPlacement"));
+  EXPECT_EQ(dlg.RestoreFlag(), 1);
   EXPECT_EQ(dlg.TextureSaved(), 1);
   EXPECT_EQ(dlg.TextureWidth(), 400);
   EXPECT_EQ(dlg.TextureHeight(), 300);
@@ -117,7 +117,6 @@ TEST_F(OutputTest, PngChosenInTheOptionsHoldsTheFinalBuildExactly) {
 
 TEST_F(OutputTest, FailedSaveRemovesTheFileAndKeepsTheDialogOpen) {
   OpenAndOutline();
-  window.log.clear();
   // Files may grow to 1000 bytes only: the writer fails part-way.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -137,14 +136,14 @@ TEST_F(OutputTest, FailedSaveRemovesTheFileAndKeepsTheDialogOpen) {
   EXPECT_EQ(prompts.messages[0].caption, "Saving error");
   EXPECT_EQ(prompts.messages[0].icon, platform::MessageIcon::Error);
   EXPECT_EQ(window.EndCode(), 0);
-  EXPECT_FALSE(window.Logged("RecordPlacement"));
+  EXPECT_EQ(dlg.RestoreFlag(), 0);
   EXPECT_EQ(dlg.TextureSaved(), 0);
   EXPECT_TRUE(dlg.TextureFilePath().empty());
   EXPECT_TRUE(TextureFiles().empty());
   // The preview shows the preview texture again.
   EXPECT_EQ(dlg.TextureState(), CTextureDlg::kPresent);
-  EXPECT_EQ(window.previewWidth, 256);
-  EXPECT_EQ(window.previewHeight, 192);
+  EXPECT_EQ(window.Preview().imageWidth, 256);
+  EXPECT_EQ(window.Preview().imageHeight, 192);
 
   // Trying again once the file can be written ends the run.
   dlg.OnOk();

@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+
+#include "ui/CDialogResizer.h"
+#include "ui/DialogGeometry.h"
+
+// The main dialog's layout rules: which controls follow which edges, where the two views and
+// the status bar go for a client size, and how small the window may become.
+
+// Registers the main dialog's anchored controls in their order (the logo and the maker's
+// name are left out and never move; the views and the status bar are placed by size).
+void RegisterDialogControls(CDialogResizer& resizer);
+
+// What the first run records of the dialog as its template made it.
+struct InitialLayout {
+  int32_t clientWidth = 0;
+  int32_t clientHeight = 0;
+  Rect source;   // frame 3019, client coordinates
+  Rect preview;  // frame 3018
+  bool Recorded() const { return clientWidth >= 1 && clientHeight >= 1; }
+};
+
+// The source view takes all the extra width and height; the preview view keeps its width,
+// follows the right edge and takes the extra height.
+Rect SourceViewRect(const InitialLayout& initial, int32_t clientWidth, int32_t clientHeight);
+Rect PreviewViewRect(const InitialLayout& initial, int32_t clientWidth, int32_t clientHeight);
+// The status bar along the bottom of the client area, at the first layout and at every size
+// change.
+Rect StatusBarRect(int32_t clientWidth, int32_t clientHeight, int32_t barHeight);
+constexpr int32_t kStatusBarStartHeight = 18;
+constexpr int32_t kStatusBarHeight = 20;
+
+// The smallest window size: narrower by the larger of the gaps that can close up (between
+// the maker's name and the resolution group, between the browse and the zoom buttons, each
+// keeping 8 pixels), and lower until the source view is 192 pixels high.
+struct MinimumSizeInputs {
+  Rect window;          // the dialog's window rectangle
+  int32_t clientWidth;  // its current client size
+  int32_t clientHeight;
+  Rect makerName;        // text 3061
+  Rect resolutionGroup;  // group box 3022
+  Rect nextButton;       // 3007
+  Rect sourceZoomOut;    // 3008
+};
+void MinimumWindowSize(const InitialLayout& initial, const MinimumSizeInputs& in,
+                       int32_t& width, int32_t& height);
