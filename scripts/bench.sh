@@ -1,11 +1,106 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (build-bench/) and runs them: the texture builds beside
 # OpenCV's warpPerspective, one thread each, ending with a table of both times and their
-# ratio; then the photograph load beside a bare libjpeg decode, and the texture writes.
-# Extra arguments go to the texture-build benchmark (e.g. --benchmark_filter=final).
+# ratio; then the photograph load beside a bare libjpeg decode, and the texture writes;
+# then `orv texture` end to end beside an OpenCV program and ImageMagick.
+#   scripts/bench.sh [benchmark arguments]   everything (arguments go to the texture builds)
+#   scripts/bench.sh e2e                     the end-to-end comparison only
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-"$here/build-bench"}
+
+# The peers of the end-to-end run; the product links none of them.
+install_peers() {
+  local missing=()
+  for p in libopencv-imgcodecs-dev imagemagick hyperfine time; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "bench: installing ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+end_to_end() {
+  install_peers
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON >/dev/null
+  cmake --build "$build" --target orv bench_e2e_photo bench_e2e_opencv -j4
+  local work="$build/e2e"
+  mkdir -p "$work"
+  local photo="$work/photo.jpg"
+  local corners
+  corners=$("$build/bench/e2e/bench_e2e_photo" "$photo")
+  read -r c0 c1 c2 c3 <<<"$corners"
+  local magick
+  magick=$(command -v convert-im6.q16 || command -v convert)
+  # ImageMagick maps the corners onto the texture's corners: bilinear lookups, no filter.
+  local im_points="${c0} 0,0 ${c1} 2047,0 ${c2} 2047,2047 ${c3} 0,2047"
+  local orv_cmd="$build/bin/orv texture $photo --corners $corners --size 2048x2048 -o $work/orv.jpg"
+  local cv_cmd="$build/bench/e2e/bench_e2e_opencv $photo $work/opencv.jpg 2048 2048 $corners"
+  local im_cmd="$magick $photo -virtual-pixel black -filter point -interpolate bilinear \
+-define distort:viewport=2048x2048+0+0 -distort Perspective '${im_points//,/,}' +repage \
+-quality 95 $work/magick.jpg"
+  # The same job on the whole photograph (corners at its corners): nothing to leave out.
+  local whole_cmd="$build/bin/orv texture $photo --corners 0,0 5999,0 5999,3999 0,3999 \
+--size 2048x2048 -o $work/orv-whole.jpg"
+  # BENCH_BASELINE_ORV names another orv (an older build) to run beside ours.
+  local base_cmd=""
+  local names=(orv orv-whole opencv imagemagick)
+  local extra=()
+  if [ -n "${BENCH_BASELINE_ORV:-}" ]; then
+    base_cmd="$BENCH_BASELINE_ORV texture $photo --corners $corners --size 2048x2048 -o $work/base.jpg"
+    names+=(orv-baseline)
+    extra=(-n orv-baseline "$base_cmd")
+  fi
+  echo "photograph: $photo (6000 x 4000), corners: $corners"
+  hyperfine -N --warmup 2 --runs "${BENCH_RUNS:-15}" --export-json "$work/e2e.json" \
+    -n orv "$orv_cmd" -n orv-whole "$whole_cmd" -n opencv "$cv_cmd" -n imagemagick "$im_cmd" \
+    "${extra[@]}"
+  # Peak memory: the least maximum resident set of five runs each.
+  : >"$work/peak.txt"
+  for name in "${names[@]}"; do
+    local cmd
+    case $name in
+      orv) cmd=$orv_cmd ;; orv-whole) cmd=$whole_cmd ;; opencv) cmd=$cv_cmd ;;
+      imagemagick) cmd=$im_cmd ;; orv-baseline) cmd=$base_cmd ;;
+    esac
+    for _ in 1 2 3 4 5; do
+      /usr/bin/time -f "$name %M" -a -o "$work/peak.txt" sh -c "exec $cmd" >/dev/null
+    done
+  done
+  python3 - "$work/e2e.json" "$work/peak.txt" <<'PY'
+import json, sys
+runs = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+peak = {}
+for line in open(sys.argv[2]):
+    name, kb = line.split()
+    peak[name] = min(peak.get(name, 1 << 60), int(kb))
+best = {name: runs[name]["min"] for name in runs}
+print()
+print("%-12s %10s %10s %12s" % ("", "best ms", "mean ms", "peak MB"))
+for name in runs:
+    print("%-12s %10.1f %10.1f %12.1f" % (name, best[name] * 1e3, runs[name]["mean"] * 1e3,
+                                          peak[name] / 1024))
+print()
+print("orv / opencv      %.2f (best of %d runs)" % (best["orv"] / best["opencv"], len(runs["orv"]["times"])))
+print("orv / imagemagick %.2f" % (best["orv"] / best["imagemagick"]))
+photo = 6000 * 4000 * 3 / 2**20
+texture = 2048 * 2048 * 3 / 2**20
+for name in ("orv", "orv-whole"):
+    print("%s peak %.1f MB = %.2f x (decoded photograph %.1f MB + texture %.1f MB)"
+          % (name, peak[name] / 1024, peak[name] / 1024 / (photo + texture), photo, texture))
+if "orv-baseline" in runs:
+    print("orv / orv-baseline %.2f" % (best["orv"] / best["orv-baseline"]))
+PY
+}
+
+if [ "${1:-}" = e2e ]; then
+  end_to_end
+  exit 0
+fi
+
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_geometry bench_imageio -j4
 "$build/bench/geometry/bench_geometry" --benchmark_repetitions=7 \
@@ -13,4 +108,12 @@ cmake --build "$build" --target bench_geometry bench_imageio -j4
   --benchmark_min_time=0.2 "$@"
 [ "${BENCH_ONLY_GEOMETRY:-0}" = 1 ] && exit 0
 "$build/bench/imageio/bench_imageio" --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true
+  --benchmark_report_aggregates_only=true --benchmark_out="$build/imageio.json"
+python3 - "$build/imageio.json" <<'PY'
+import json, sys
+rows = {b["name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
+        if b.get("aggregate_name") == "median"}
+print("OpenImage / bare libjpeg decode: %.2f (medians of 5)"
+      % (rows["BM_OpenImage_median"] / rows["BM_LoadPhoto_Libjpeg/0_median"]))
+PY
+end_to_end

@@ -14,6 +14,9 @@
 #include "image/DibImage.h"
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
+#include "platform/Prompts.h"
+#include "ui/CTextureDlg.h"
+#include "ui/HeadlessWindow.h"
 
 namespace {
 
@@ -130,6 +133,45 @@ void BM_LoadPhoto_Libjpeg(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 6000 * 4000);
 }
+
+// Prompts that answer nothing: the photograph opens without a question.
+class SilentPrompts : public platform::Prompts {
+ public:
+  platform::MessageAnswer ShowMessage(const std::string&, const std::string&,
+                                      platform::MessageIcon, platform::MessageButtons) override {
+    failed = true;
+    return platform::MessageAnswer::Ok;
+  }
+  void Beep() override {}
+  void BeginWaitCursor() override {}
+  void EndWaitCursor() override {}
+  bool ChooseFileToOpen(const std::string&, const std::string&, std::string&) override {
+    return false;
+  }
+  bool failed = false;
+};
+
+// The whole open command of the dialog's logic: load, blue-green-red photograph, Exif,
+// outline reset; beside BM_LoadPhoto_Libjpeg/0.
+void BM_OpenImage(benchmark::State& state) {
+  const std::string& path = PhotoPath();
+  SilentPrompts prompts;
+  HeadlessWindow window;
+  CTextureDlg dialog(prompts);
+  dialog.AttachWindow(&window);
+  dialog.StartRun();
+  for (auto _ : state) {
+    dialog.OpenImage(path);
+    if (prompts.failed || dialog.SourceState() != CTextureDlg::kPresent) {
+      state.SkipWithError("open failed");
+      break;
+    }
+    benchmark::DoNotOptimize(dialog.SourceImage().Rows()[0][0]);
+  }
+  dialog.AttachWindow(nullptr);
+  state.SetItemsProcessed(state.iterations() * 6000 * 4000);
+}
+BENCHMARK(BM_OpenImage)->Unit(benchmark::kMillisecond);
 
 // Arg 0: a new image every load, as opening a photograph does; 1: the same image again.
 BENCHMARK(BM_LoadPhoto_CImageFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
