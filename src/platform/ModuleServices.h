@@ -41,4 +41,7 @@ class NamedMarker {
 // Opens a help file with the desktop's handler; command is passed on as a hint only.
 bool OpenHelpFile(const std::string& path, unsigned command);
 
+// Opens a web address with the desktop's handler, without waiting for it.
+bool OpenWebAddress(const std::string& address);
+
 }  // namespace platform

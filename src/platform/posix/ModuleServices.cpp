@@ -82,14 +82,16 @@ NamedMarker::~NamedMarker() {
   if (descriptor_ >= 0) close(descriptor_);
 }
 
-bool OpenHelpFile(const std::string& path, unsigned /*command*/) {
-  // The viewer may stay in the foreground for as long as help is open, so it is not waited
-  // for here; a viewer started earlier is reaped once it has ended.
+namespace {
+
+// The desktop's handler opens the file or address, passed as one argument with no shell.
+// The viewer may stay in the foreground for as long as it is open, so it is not waited for
+// here; a viewer started earlier is reaped once it has ended.
+bool OpenWithDesktop(const std::string& what) {
   static std::vector<pid_t> viewers;
   std::erase_if(viewers, [](pid_t viewer) { return waitpid(viewer, nullptr, WNOHANG) != 0; });
-  if (path.empty()) return false;
-  // The desktop's handler opens the file; the path is passed as one argument, no shell.
-  const char* argv[] = {"xdg-open", path.c_str(), nullptr};
+  if (what.empty()) return false;
+  const char* argv[] = {"xdg-open", what.c_str(), nullptr};
   pid_t child = 0;
   if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv),
                    environ) != 0) {
@@ -98,5 +100,11 @@ bool OpenHelpFile(const std::string& path, unsigned /*command*/) {
   viewers.push_back(child);
   return true;
 }
+
+}  // namespace
+
+bool OpenHelpFile(const std::string& path, unsigned /*command*/) { return OpenWithDesktop(path); }
+
+bool OpenWebAddress(const std::string& address) { return OpenWithDesktop(address); }
 
 }  // namespace platform

@@ -1,0 +1,15 @@
+#include "ui/qt/UserGuide.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include "platform/ModuleServices.h"
+
+std::string UserGuideAddress() {
+  const std::string module = platform::ModulePath();
+  if (module.empty()) return std::string();
+  const QFileInfo info(QString::fromStdString(module));
+  const QString guide = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
+                        QStringLiteral(".html");
+  return QUrl::fromLocalFile(guide).toString(QUrl::FullyEncoded).toStdString();
+}

@@ -1,0 +1,7 @@
+#pragma once
+#include <string>
+
+// The web address of the user guide that ships beside the module (a file:// address of
+// the module's path with the extension "html"): the target and text of the dialogs'
+// hyperlinks. Empty when the module's path is unknown.
+std::string UserGuideAddress();
