@@ -35,10 +35,10 @@ int RunConvert(const CliCommand& command, const std::vector<std::string>& argume
   // A plain memory image holds every layout the readers produce.
   MemoryImage image;
   if (!file.Load(input, image, FormatAuto, 0)) {
-    return ReportError(input, "opening file failed", kExitFailure);
+    return ReportError(input, file.FailureReason(), kExitFailure);
   }
   if (!file.Save(output, image, outputFormat, quality, 0)) {
-    return ReportError(output, "saving file failed", kExitFailure);
+    return ReportError(output, file.FailureReason(), kExitFailure);
   }
   return kExitOk;
 }

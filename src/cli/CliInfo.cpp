@@ -27,7 +27,7 @@ int RunInfo(const CliCommand& command, const std::vector<std::string>& arguments
   DibImage image;
   CImageFile file;
   if (!file.Load(path, image, FormatAuto, LoadKeepApp1)) {
-    return ReportError(path, "opening file failed", kExitFailure);
+    return ReportError(path, file.FailureReason(), kExitFailure);
   }
   if (image.Width() < 2 || image.Height() < 2) {
     return ReportError(path, "image width and height should be at least 2 pixels",

@@ -22,6 +22,11 @@ std::string Reason(const std::string& message) {
   return reason;
 }
 
+std::string CliDialog::FailureReason() const {
+  const std::string& reason = dialog_.FileFailureReason();
+  return reason.empty() ? Reason(prompts_.lastError) : reason;
+}
+
 int CliDialog::OpenPhoto(const std::string& path, const PhotoRegion* needed) {
   if (needed != nullptr) {
     dialog_.OpenImagePart(path, *needed);
@@ -29,7 +34,7 @@ int CliDialog::OpenPhoto(const std::string& path, const PhotoRegion* needed) {
     dialog_.OpenImage(path);
   }
   if (dialog_.SourceState() == CTextureDlg::kPresent) return -1;
-  return ReportError(path, Reason(prompts_.lastError), kExitFailure);
+  return ReportError(path, FailureReason(), kExitFailure);
 }
 
 int CliDialog::PlaceOutline(const Point (&corners)[4], const std::string& photoPath) {
@@ -164,7 +169,7 @@ int RunTexture(const CliCommand& command, const std::vector<std::string>& argume
     return ReportError(path, Reason(run.Prompts().lastError), kExitFailure);
 
   if (!dialog.SaveTexture(output, extension, quality))
-    return ReportError(output, Reason(run.Prompts().lastError), kExitFailure);
+    return ReportError(output, run.FailureReason(), kExitFailure);
 
   int width = 0;
   int height = 0;

@@ -44,6 +44,9 @@ class CliDialog {
   // and returns the exit status. With `needed`, only the pixels there are decoded where
   // the format allows it.
   int OpenPhoto(const std::string& path, const PhotoRegion* needed = nullptr);
+  // The reader's or writer's reason for the last failed open or save, else the dialog's
+  // last error message as a reason.
+  std::string FailureReason() const;
   // Places the outline after checking that every corner lies inside the photograph.
   int PlaceOutline(const Point (&corners)[4], const std::string& photoPath);
 

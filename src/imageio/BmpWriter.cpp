@@ -5,6 +5,7 @@
 
 #include "files/FileStream.h"
 #include "imageio/BmpCodec.h"
+#include "imageio/FailureReason.h"
 
 namespace {
 
@@ -57,28 +58,36 @@ void FillPixels(uint8_t* block, const RasterImage& image, size_t rowSize) {
 
 }  // namespace
 
-bool WriteBmp(const std::string& path, const RasterImage& image) {
-  if (!image.IsValid()) return false;
+bool WriteBmp(const std::string& path, const RasterImage& image, std::string& reason) {
+  if (!image.IsValid()) return Fail(reason, "no image to write");
   // Three 8-bit samples per pixel only: wider samples would be cut into scrambled bytes.
-  if ((image.Format() != Rgb && image.Format() != Bgr) || image.Depth() != Depth8u) return false;
+  if ((image.Format() != Rgb && image.Format() != Bgr) || image.Depth() != Depth8u) {
+    return Fail(reason, "BMP cannot hold " + LayoutName(image.Format(), image.Depth()) +
+                            " images (8-bit RGB only)");
+  }
   const int64_t rowSize = (3 * static_cast<int64_t>(image.Width()) + 3) / 4 * 4;
   const int64_t pixelBytes = rowSize * image.Height();
   // The size field holds 32 bits.
-  if (pixelBytes > int64_t{UINT32_MAX} - kHeadersSize) return false;
+  if (pixelBytes > int64_t{UINT32_MAX} - kHeadersSize) {
+    return Fail(reason, "image too large for a BMP file (4 GB at most)");
+  }
 
   std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[static_cast<size_t>(pixelBytes)]);
-  if (block == nullptr) return false;
+  if (block == nullptr) return Fail(reason, "not enough memory");
   FillPixels(block.get(), image, static_cast<size_t>(rowSize));
   uint8_t header[kHeadersSize];
   FillHeaders(header, image, static_cast<uint32_t>(kHeadersSize + pixelBytes));
 
   FileStream stream{FilePath(path)};
-  if (!stream.Open("wb")) return false;
+  if (!stream.Open("wb")) return FailWithErrno(reason, "cannot create the file");
   bool ok = stream.Write(header, sizeof header) &&
             stream.Write(block.get(), static_cast<size_t>(pixelBytes));
   stream.Flush();
   // Close reports an error that buffering hid from the writes (a full disk).
   ok = stream.Close() && ok;
-  if (!ok) stream.Remove();
+  if (!ok) {
+    FailWithErrno(reason, "writing the file failed");
+    stream.Remove();
+  }
   return ok;
 }

@@ -5,6 +5,7 @@
 #include "files/FilePath.h"
 #include "files/FileReplacement.h"
 #include "imageio/BmpCodec.h"
+#include "imageio/FailureReason.h"
 #include "imageio/JpegCodec.h"
 #include "imageio/PcxCodec.h"
 #include "imageio/PngCodec.h"
@@ -41,6 +42,14 @@ bool EqualsFolded(std::string_view text, std::string_view lower) {
   return true;
 }
 
+std::string UnknownExtension() {
+  return "unknown file extension (use jpg, jpeg, png, bmp, tif, tiff, tga or pcx)";
+}
+
+std::string UnknownFormat(ImageFormat format) {
+  return "no reader or writer for format code " + std::to_string(static_cast<int>(format));
+}
+
 }  // namespace
 
 bool CImageFile::EnumerateFormats(FormatCallback callback, void* context) {
@@ -66,7 +75,9 @@ ImageFormat CImageFile::FormatFromExtension(const std::string& path) const {
 
 bool CImageFile::Load(const std::string& path, RasterImage& image, ImageFormat format,
                       int flags) {
-  if (format == FormatAuto) {
+  failureReason_.clear();
+  const bool fromExtension = format == FormatAuto;
+  if (fromExtension) {
     format = FormatFromExtension(path);
   }
   app1Block_.clear();
@@ -75,7 +86,7 @@ bool CImageFile::Load(const std::string& path, RasterImage& image, ImageFormat f
   PhotoPart part;
   switch (format) {
     case FormatBmp:
-      loaded = ReadBmp(path, image, *this);
+      loaded = ReadBmp(path, image, *this, failureReason_);
       break;
     case FormatJpeg: {
       JpegReadRequest request;
@@ -83,60 +94,77 @@ bool CImageFile::Load(const std::string& path, RasterImage& image, ImageFormat f
       request.estimateQuality = (flags & LoadEstimateQuality) != 0;
       request.bgr = (flags & LoadPreferBgr) != 0;
       request.region = decodeRegion_;
-      loaded = ReadJpeg(path, image, *this, request, part);
+      loaded = ReadJpeg(path, image, *this, request, part, failureReason_);
       break;
     }
     case FormatPng:
-      loaded = ReadPng(path, image, *this);
+      loaded = ReadPng(path, image, *this, failureReason_);
       break;
     case FormatTiff:
-      loaded = ReadTiff(path, image);
+      loaded = ReadTiff(path, image, failureReason_);
       break;
     case FormatPcx:
-      loaded = ReadPcx(path, image);
+      loaded = ReadPcx(path, image, failureReason_);
       break;
     case FormatTga:
-      loaded = ReadTga(path, image);
+      loaded = ReadTga(path, image, failureReason_);
       break;
     default:
+      Fail(failureReason_, fromExtension ? UnknownExtension() : UnknownFormat(format));
       break;
   }
   if (format != FormatJpeg) {
     part = {0, 0, image.Width(), image.Height()};
   }
   loadedPart_ = loaded ? part : PhotoPart{};
+  if (loaded) failureReason_.clear();
   return loaded;
 }
 
 bool CImageFile::Save(const std::string& path, const RasterImage& image, ImageFormat format,
                       int quality, int flags) {
-  if (format == FormatAuto) {
+  failureReason_.clear();
+  const bool fromExtension = format == FormatAuto;
+  if (fromExtension) {
     format = FormatFromExtension(path);
   }
   // The writer fills a new file that replaces the target only once it is whole.
   FileReplacement output(path);
-  return output.Begin() && Write(output.TemporaryPath(), image, format, quality, flags) &&
-         output.Commit();
+  if (!output.Begin()) return Fail(failureReason_, output.Reason());
+  if (!Write(output.TemporaryPath(), image, format, quality, flags, fromExtension)) return false;
+  if (!output.Commit()) return Fail(failureReason_, output.Reason());
+  return true;
 }
 
 bool CImageFile::Write(const std::string& path, const RasterImage& image, ImageFormat format,
-                       int quality, int flags) {
+                       int quality, int flags, bool fromExtension) {
+  bool saved = false;
   switch (format) {
     case FormatBmp:
-      return WriteBmp(path, image);
+      saved = WriteBmp(path, image, failureReason_);
+      break;
     case FormatJpeg:
-      return WriteJpeg(path, image, quality, *this, (flags & SaveWriteApp1) != 0);
+      saved = WriteJpeg(path, image, quality, *this, (flags & SaveWriteApp1) != 0,
+                        failureReason_);
+      break;
     case FormatPng:
-      return WritePng(path, image);
+      saved = WritePng(path, image, failureReason_);
+      break;
     case FormatTiff:
-      return WriteTiff(path, image);
+      saved = WriteTiff(path, image, failureReason_);
+      break;
     case FormatPcx:
-      return WritePcx(path, image);
+      saved = WritePcx(path, image, failureReason_);
+      break;
     case FormatTga:
-      return WriteTga(path, image);
+      saved = WriteTga(path, image, failureReason_);
+      break;
     default:
-      return false;
+      Fail(failureReason_, fromExtension ? UnknownExtension() : UnknownFormat(format));
+      break;
   }
+  if (saved) failureReason_.clear();
+  return saved;
 }
 
 void CImageFile::GetApp1Block(std::vector<uint8_t>& block) const { block = app1Block_; }

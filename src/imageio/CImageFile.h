@@ -8,6 +8,9 @@
 
 // The one entry point for reading and writing image files; one object per load or save.
 // A JPEG load also keeps the payload of the file's first APP1 marker and a quality estimate.
+// After a Load or Save that returned false, FailureReason() says why in a short phrase
+// ("unsupported PNG colour type (palette)", the library's own message where it gave one);
+// it is empty after one that succeeded. Readers and writers set it as FailureReason.h shows.
 class CImageFile : public ImageCodec {
  public:
   CImageFile() = default;
@@ -32,6 +35,9 @@ class CImageFile : public ImageCodec {
   // Where the image of the last successful load lies in the photograph.
   const PhotoPart& LoadedPart() const { return loadedPart_; }
 
+  // Why the last Load or Save failed; empty after a success.
+  const std::string& FailureReason() const { return failureReason_; }
+
   // For the JPEG driver.
   std::vector<uint8_t>& App1Block() { return app1Block_; }
   const std::vector<uint8_t>& App1Block() const { return app1Block_; }
@@ -39,10 +45,11 @@ class CImageFile : public ImageCodec {
 
  private:
   bool Write(const std::string& path, const RasterImage& image, ImageFormat format, int quality,
-             int flags);
+             int flags, bool fromExtension);
 
   std::vector<uint8_t> app1Block_;
   int32_t jpegQuality_ = 90;
   PhotoRegion decodeRegion_;
   PhotoPart loadedPart_;
+  std::string failureReason_;
 };

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
+#include "imageio/FailureReason.h"
 #include "imageio/ImageLimits.h"
 
 // True when width x height is positive, fits an int per side and stays within
@@ -10,4 +12,14 @@ inline bool WithinPixelCap(int64_t width, int64_t height) {
     return false;
   }
   return width <= kMaxImagePixels / height;
+}
+
+// The same check, with the reason on false: "image is 70000 x 70000 pixels, over the
+// 268-megapixel limit".
+inline bool WithinPixelCap(int64_t width, int64_t height, std::string& reason) {
+  if (WithinPixelCap(width, height)) return true;
+  const std::string size = std::to_string(width) + " x " + std::to_string(height);
+  if (width <= 0 || height <= 0) return Fail(reason, "image has no pixels (" + size + ")");
+  return Fail(reason, "image is " + size + " pixels, over the " +
+                          std::to_string(kMaxImagePixels / 1000000) + "-megapixel limit");
 }

@@ -6,6 +6,8 @@
 
 class CImageFile;
 
+// Each codec function sets `reason` when it returns false (see FailureReason.h).
+
 // What a JPEG load is asked for.
 struct JpegReadRequest {
   bool keepApp1 = false;         // keep the first APP1 payload in the file object
@@ -19,7 +21,8 @@ struct JpegReadRequest {
 // Any JPEG the library delivers as three colour channels, into Rgb (or Bgr) Depth8u
 // BottomUp; `part` tells where the image lies in the photograph.
 [[nodiscard]] bool ReadJpeg(const std::string& path, RasterImage& image, CImageFile& file,
-                            const JpegReadRequest& request, PhotoPart& part);
+                            const JpegReadRequest& request, PhotoPart& part,
+                            std::string& reason);
 // Rgb or Bgr Depth8u only; quality clamped to 0..100; optionally writes file's APP1 block.
 [[nodiscard]] bool WriteJpeg(const std::string& path, const RasterImage& image, int quality,
-                             const CImageFile& file, bool writeApp1);
+                             const CImageFile& file, bool writeApp1, std::string& reason);

@@ -5,6 +5,7 @@
 #include "files/RegularFile.h"
 #include "imageio/CImageFile.h"
 #include "imageio/CodecLimits.h"
+#include "imageio/FailureReason.h"
 #include "imageio/JpegCodec.h"
 #include "imageio/JpegSupport.h"
 
@@ -36,6 +37,9 @@ struct JpegReadContext {
 void LimitScans(j_common_ptr common) {
   auto* info = reinterpret_cast<j_decompress_ptr>(common);
   if (info->input_scan_number > kMaxScans) {
+    auto* errors = reinterpret_cast<JpegErrorManager*>(common->err);
+    std::snprintf(errors->message, sizeof errors->message, "JPEG file has more than %d scans",
+                  kMaxScans);
     (*common->err->error_exit)(common);
   }
 }
@@ -59,6 +63,17 @@ bool EstimateQuality(const jpeg_decompress_struct& info, int& quality) {
   const int64_t average = sum / count;
   quality = static_cast<int>(average <= 100 ? (200 - average) / 2 : 5000 / average);
   return true;
+}
+
+std::string ColourSpaceName(J_COLOR_SPACE space) {
+  switch (space) {
+    case JCS_GRAYSCALE: return "gray";
+    case JCS_RGB: return "RGB";
+    case JCS_YCbCr: return "YCbCr";
+    case JCS_CMYK: return "CMYK";
+    case JCS_YCCK: return "YCCK";
+    default: return "code " + std::to_string(static_cast<int>(space));
+  }
 }
 
 bool KeepFirstApp1(const jpeg_decompress_struct& info, std::vector<uint8_t>& block) {
@@ -104,11 +119,11 @@ bool DecodeBox(const jpeg_decompress_struct& info, const PhotoRegion& region, Ph
 // The recovery point and every library call that can jump back to it. Holds no object
 // with a destructor.
 bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
-            const JpegReadRequest& request, PhotoPart& part) {
+            const JpegReadRequest& request, PhotoPart& part, std::string& reason) {
   jpeg_decompress_struct& info = context.info;
   info.err = InstallJpegErrorManager(context.errors);
   if (setjmp(context.errors.recovery) != 0) {
-    return false;
+    return Fail(reason, context.errors.message);
   }
   jpeg_create_decompress(&info);
   jpeg_stdio_src(&info, context.file);
@@ -116,8 +131,13 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
     jpeg_save_markers(&info, kApp1Marker, 0xFFFF);
   }
   jpeg_read_header(&info, TRUE);
-  if (!WithinPixelCap(info.image_width, info.image_height)) {
+  if (!WithinPixelCap(info.image_width, info.image_height, reason)) {
     return false;
+  }
+  // The library converts only gray, RGB and YCbCr into three colour channels.
+  if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+    return Fail(reason, "unsupported JPEG colour space (" +
+                            ColourSpaceName(info.jpeg_color_space) + ")");
   }
   // The library's extended colour space gives exactly the bytes of RGB with red and blue
   // exchanged.
@@ -131,10 +151,11 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
   }
   jpeg_start_decompress(&info);
   if (info.output_components != 3) {
-    return false;
+    return Fail(reason, "unsupported JPEG colour space (" + ColourSpaceName(info.jpeg_color_space) +
+                            ")");
   }
   if (!owner.AcceptsLayout(format, Depth8u)) {
-    return false;
+    return Fail(reason, LayoutName(format, Depth8u) + " images are refused");
   }
   part = {0, 0, static_cast<int32_t>(info.output_width), static_cast<int32_t>(info.output_height)};
   PhotoRegion box{0, 0, part.photoWidth, part.photoHeight};
@@ -149,12 +170,12 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
   if (partial && box.top > 0 &&
       jpeg_skip_scanlines(&info, static_cast<JDIMENSION>(box.top)) !=
           static_cast<JDIMENSION>(box.top)) {
-    return false;
+    return Fail(reason, "JPEG data ends early");
   }
   part.top = box.top;
   const int width = static_cast<int>(info.output_width);
   const int height = box.Height();
-  if (!image.Create(width, height, format, Depth8u, BottomUp) || !image.IsValid()) {
+  if (!CreateImage(image, width, height, format, Depth8u, BottomUp, reason)) {
     return false;
   }
   // The library decodes straight into the image's rows: the top line decoded lands in
@@ -164,7 +185,7 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
   while (info.output_scanline < end) {
     JSAMPROW row = rows[height - 1 - static_cast<int>(info.output_scanline - box.top)];
     if (jpeg_read_scanlines(&info, &row, 1) != 1) {
-      return false;
+      return Fail(reason, "JPEG data ends early");
     }
   }
   if (request.estimateQuality) {
@@ -175,7 +196,7 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
   }
   if (request.keepApp1) {
     if (!KeepFirstApp1(info, owner.App1Block())) {
-      return false;
+      return Fail(reason, "not enough memory for the APP1 block");
     }
     // A partial decode stops where its rows end; the markers before the image are kept.
     if (!partial) {
@@ -188,14 +209,13 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
 }  // namespace
 
 bool ReadJpeg(const std::string& path, RasterImage& image, CImageFile& file,
-              const JpegReadRequest& request, PhotoPart& part) {
+              const JpegReadRequest& request, PhotoPart& part, std::string& reason) {
   JpegReadContext context{};
-  std::string reason;
   context.file = OpenRegularStream(path, reason);
   if (context.file == nullptr) {
     return false;
   }
-  const bool decoded = Decode(context, image, file, request, part);
+  const bool decoded = Decode(context, image, file, request, part, reason);
   jpeg_destroy_decompress(&context.info);
   std::fclose(context.file);
   return decoded;

@@ -9,8 +9,12 @@
 struct JpegErrorManager {
   jpeg_error_mgr manager;  // first member: the library hands back a pointer to it
   std::jmp_buf recovery;
+  // The text of the error that ended the operation, empty until one did: the library's own
+  // (its format_message), or one set by our code before it calls error_exit. The reader's
+  // and writer's reason after a jump to `recovery`.
+  char message[JMSG_LENGTH_MAX];
 };
 
-// Installs the standard error manager with an error exit that jumps to `recovery`
-// without printing the library's message; warnings still go to stderr.
+// Installs the standard error manager with an error exit that keeps the library's message
+// in `message` and jumps to `recovery` without printing it; warnings still go to stderr.
 jpeg_error_mgr* InstallJpegErrorManager(JpegErrorManager& errors);

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "imageio/CImageFile.h"
+#include "imageio/FailureReason.h"
 #include "imageio/JpegCodec.h"
 #include "imageio/JpegSupport.h"
 
@@ -19,11 +20,11 @@ struct JpegWriteContext {
 // The recovery point and every library call that can jump back to it. Holds no object
 // with a destructor.
 bool Encode(JpegWriteContext& context, const RasterImage& image, int quality,
-            const uint8_t* app1, size_t app1Length) {
+            const uint8_t* app1, size_t app1Length, std::string& reason) {
   jpeg_compress_struct& info = context.info;
   info.err = InstallJpegErrorManager(context.errors);
   if (setjmp(context.errors.recovery) != 0) {
-    return false;
+    return Fail(reason, context.errors.message);
   }
   jpeg_create_compress(&info);
   jpeg_stdio_dest(&info, context.file);
@@ -51,15 +52,18 @@ bool Encode(JpegWriteContext& context, const RasterImage& image, int quality,
 }  // namespace
 
 bool WriteJpeg(const std::string& path, const RasterImage& image, int quality,
-               const CImageFile& file, bool writeApp1) {
+               const CImageFile& file, bool writeApp1, std::string& reason) {
   if (quality < 0) {
     quality = 0;
   } else if (quality > 100) {
     quality = 100;
   }
-  if (!image.IsValid() || (image.Format() != Rgb && image.Format() != Bgr) ||
-      image.Depth() != Depth8u) {
-    return false;
+  if (!image.IsValid()) {
+    return Fail(reason, "no image to write");
+  }
+  if ((image.Format() != Rgb && image.Format() != Bgr) || image.Depth() != Depth8u) {
+    return Fail(reason, "JPEG cannot hold " + LayoutName(image.Format(), image.Depth()) +
+                            " images (8-bit RGB only)");
   }
   const std::vector<uint8_t>& block = file.App1Block();
   const bool withApp1 = writeApp1 && !block.empty();
@@ -67,13 +71,13 @@ bool WriteJpeg(const std::string& path, const RasterImage& image, int quality,
   JpegWriteContext context{};
   context.file = std::fopen(path.c_str(), "wb");
   if (context.file == nullptr) {
-    return false;
+    return FailWithErrno(reason, "cannot create the file");
   }
   bool written = Encode(context, image, quality, withApp1 ? block.data() : nullptr,
-                        withApp1 ? block.size() : 0);
+                        withApp1 ? block.size() : 0, reason);
   jpeg_destroy_compress(&context.info);
-  if (std::fclose(context.file) != 0) {
-    written = false;
+  if (std::fclose(context.file) != 0 && written) {
+    written = FailWithErrno(reason, "writing the file failed");
   }
   if (!written) {
     std::remove(path.c_str());

@@ -2,7 +2,8 @@
 #include <cstring>
 #include <vector>
 
-#include "imageio/ImageLimits.h"
+#include "imageio/CodecLimits.h"
+#include "imageio/FailureReason.h"
 #include "imageio/PcxCodec.h"
 #include "imageio/WholeFile.h"
 
@@ -26,14 +27,23 @@ struct PcxHeader {
 
 // Refuses headers whose rows could not be decoded from the data held, and pictures above
 // the pixel cap, before anything is allocated.
-bool Plausible(const PcxHeader& header, size_t dataBytes) {
-  if (header.width <= 0 || header.height <= 0) return false;
-  if (header.planes <= 0 || header.bytesPerLine <= 0) return false;
-  if (static_cast<int64_t>(header.width) * header.height > kMaxImagePixels) return false;
+bool Plausible(const PcxHeader& header, size_t dataBytes, std::string& reason) {
+  if (header.width <= 0 || header.height <= 0) {
+    return Fail(reason, "PCX size " + std::to_string(header.width) + " x " +
+                            std::to_string(header.height) + " is not positive");
+  }
+  if (header.planes <= 0 || header.bytesPerLine <= 0) {
+    return Fail(reason, "PCX header has no planes or no bytes per line");
+  }
+  if (!WithinPixelCap(header.width, header.height, reason)) return false;
   // Every two bytes of data decode to at most 63 samples.
   const int64_t samples =
       static_cast<int64_t>(header.height) * header.planes * header.bytesPerLine;
-  return samples * 2 <= static_cast<int64_t>(dataBytes) * kLongestRun;
+  if (samples * 2 > static_cast<int64_t>(dataBytes) * kLongestRun) {
+    return Fail(reason, "PCX file too short for its " + std::to_string(header.width) + " x " +
+                            std::to_string(header.height) + " pixels");
+  }
+  return true;
 }
 
 // Decodes the plane lines of every row. The plane counter (1 red, 2 green, 3 blue) runs on
@@ -84,21 +94,25 @@ bool Decode(const uint8_t* data, size_t size, const PcxHeader& header, RasterIma
 
 }  // namespace
 
-bool ReadPcx(const std::string& path, RasterImage& image) {
+bool ReadPcx(const std::string& path, RasterImage& image, std::string& reason) {
   std::vector<uint8_t> file;
-  if (!ReadWholeFile(path, file)) return false;
-  if (file.size() < kHeaderSize) return false;
+  if (!ReadWholeFile(path, file, reason)) return false;
+  if (file.size() < kHeaderSize) return Fail(reason, "not a PCX file (too short)");
   PcxHeader header;
   header.width = S16(&file[8]) + 1;
   header.height = S16(&file[10]) + 1;
   header.planes = static_cast<int8_t>(file[65]);
   header.bytesPerLine = S16(&file[66]);
-  if (!Plausible(header, file.size() - kHeaderSize)) return false;
-  if (!image.Create(header.width, header.height, Rgb, Depth8u, BottomUp)) return false;
-  if (!image.IsValid()) return false;
+  if (!Plausible(header, file.size() - kHeaderSize, reason)) return false;
+  if (!CreateImage(image, header.width, header.height, Rgb, Depth8u, BottomUp, reason)) {
+    return false;
+  }
   // Samples no plane line reaches (fewer than three planes, lines shorter than the width)
   // stay zero.
   const size_t rowBytes = 3 * static_cast<size_t>(header.width);
   for (int k = 0; k < header.height; ++k) std::memset(image.Rows()[k], 0, rowBytes);
-  return Decode(file.data(), file.size(), header, image);
+  if (!Decode(file.data(), file.size(), header, image)) {
+    return Fail(reason, "PCX data ends before the last row");
+  }
+  return true;
 }

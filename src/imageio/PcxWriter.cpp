@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "files/FileStream.h"
+#include "imageio/FailureReason.h"
 #include "imageio/PcxCodec.h"
 
 namespace {
@@ -60,14 +61,20 @@ void EncodeRow(const uint8_t* row, int width, std::vector<uint8_t> (&lines)[3]) 
 
 }  // namespace
 
-bool WritePcx(const std::string& path, const RasterImage& image) {
-  if (!image.IsValid() || image.BytesPerPixel() != 3) return false;
+bool WritePcx(const std::string& path, const RasterImage& image, std::string& reason) {
+  if (!image.IsValid()) return Fail(reason, "no image to write");
+  if (image.BytesPerPixel() != 3) {
+    return Fail(reason, "PCX cannot hold " + LayoutName(image.Format(), image.Depth()) +
+                            " images (8-bit RGB only)");
+  }
   const int width = image.Width();
   const int height = image.Height();
-  if (width > kMaxWidth || height > kMaxHeight) return false;
+  if (width > kMaxWidth || height > kMaxHeight) {
+    return Fail(reason, "image too large for a PCX file (32767 x 32768 at most)");
+  }
 
   FileStream stream{FilePath(path)};
-  if (!stream.Open("wb")) return false;
+  if (!stream.Open("wb")) return FailWithErrno(reason, "cannot create the file");
   uint8_t header[kHeaderSize];
   FillHeader(header, width, height);
   bool ok = stream.Write(header, sizeof header);
@@ -78,6 +85,9 @@ bool WritePcx(const std::string& path, const RasterImage& image) {
     for (const auto& line : lines) ok = ok && stream.Write(line.data(), line.size());
   }
   ok = stream.Close() && ok;
-  if (!ok) stream.Remove();
+  if (!ok) {
+    FailWithErrno(reason, "writing the file failed");
+    stream.Remove();
+  }
   return ok;
 }

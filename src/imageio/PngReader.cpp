@@ -5,8 +5,10 @@
 
 #include "files/RegularFile.h"
 #include "imageio/CodecLimits.h"
+#include "imageio/FailureReason.h"
 #include "imageio/ImageCodec.h"
 #include "imageio/PngCodec.h"
+#include "imageio/PngSupport.h"
 
 namespace {
 
@@ -16,9 +18,19 @@ struct PngReadContext {
   png_structp png;
   png_infop info;
   std::FILE* file;
+  PngMessage error;  // the library's text for the error that ended the read
 };
 
-bool LayoutOf(int colorType, int bitDepth, PixelFormat& format, ChannelDepth& depth) {
+const char* ColourTypeName(int colorType) {
+  switch (colorType) {
+    case PNG_COLOR_TYPE_PALETTE: return "palette";
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return "gray with alpha";
+    default: return "unknown";
+  }
+}
+
+bool LayoutOf(int colorType, int bitDepth, PixelFormat& format, ChannelDepth& depth,
+              std::string& reason) {
   switch (colorType) {
     case PNG_COLOR_TYPE_GRAY:
       format = Gray;
@@ -30,7 +42,8 @@ bool LayoutOf(int colorType, int bitDepth, PixelFormat& format, ChannelDepth& de
       format = FourChannel;
       break;
     default:  // palette, gray with alpha
-      return false;
+      return Fail(reason, std::string("unsupported PNG colour type (") +
+                              ColourTypeName(colorType) + ")");
   }
   switch (bitDepth) {
     case 8:
@@ -40,17 +53,19 @@ bool LayoutOf(int colorType, int bitDepth, PixelFormat& format, ChannelDepth& de
       depth = Depth16u;
       return true;
     default:
-      return false;
+      return Fail(reason, "unsupported PNG bit depth " + std::to_string(bitDepth) +
+                              " (8 or 16 only)");
   }
 }
 
 // The recovery point (in the read structure) and every library call that can jump back
 // to it. Holds no object with a destructor.
-bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec) {
+bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec,
+            std::string& reason) {
   png_structp png = context.png;
   png_infop info = context.info;
   if (setjmp(png_jmpbuf(png)) != 0) {
-    return false;
+    return Fail(reason, context.error.text);
   }
   png_init_io(png, context.file);
   png_read_info(png, info);
@@ -58,18 +73,18 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
   const png_uint_32 height = png_get_image_height(png, info);
   PixelFormat format = Rgb;
   ChannelDepth depth = Depth8u;
-  if (!LayoutOf(png_get_color_type(png, info), png_get_bit_depth(png, info), format, depth)) {
+  if (!LayoutOf(png_get_color_type(png, info), png_get_bit_depth(png, info), format, depth,
+                reason)) {
     return false;
   }
-  if (!WithinPixelCap(width, height)) {
+  if (!WithinPixelCap(width, height, reason)) {
     return false;
   }
   if (!codec.AcceptsLayout(format, depth)) {
-    return false;
+    return Fail(reason, LayoutName(format, depth) + " images are refused");
   }
   const int rowCount = static_cast<int>(height);
-  if (!image.Create(static_cast<int>(width), rowCount, format, depth, BottomUp) ||
-      !image.IsValid()) {
+  if (!CreateImage(image, static_cast<int>(width), rowCount, format, depth, BottomUp, reason)) {
     return false;
   }
   // 16-bit samples arrive big-endian; the image holds them little-endian.
@@ -78,7 +93,7 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) !=
       static_cast<size_t>(width) * static_cast<size_t>(image.BytesPerPixel())) {
-    return false;
+    return Fail(reason, "PNG rows do not match the image's layout");
   }
   // The library decodes straight into the image's rows; the top row of the file lands in
   // table row height - 1.
@@ -94,25 +109,26 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
 
 }  // namespace
 
-bool ReadPng(const std::string& path, RasterImage& image, const ImageCodec& codec) {
+bool ReadPng(const std::string& path, RasterImage& image, const ImageCodec& codec,
+             std::string& reason) {
   PngReadContext context{};
-  std::string reason;
   context.file = OpenRegularStream(path, reason);
   if (context.file == nullptr) {
     return false;
   }
-  context.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  context.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context.error, KeepPngError,
+                                       nullptr);
   if (context.png == nullptr) {
     std::fclose(context.file);
-    return false;
+    return Fail(reason, "not enough memory");
   }
   context.info = png_create_info_struct(context.png);
   if (context.info == nullptr) {
     png_destroy_read_struct(&context.png, nullptr, nullptr);
     std::fclose(context.file);
-    return false;
+    return Fail(reason, "not enough memory");
   }
-  const bool decoded = Decode(context, image, codec);
+  const bool decoded = Decode(context, image, codec, reason);
   png_destroy_read_struct(&context.png, &context.info, nullptr);
   std::fclose(context.file);
   return decoded;

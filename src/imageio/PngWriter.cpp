@@ -4,7 +4,9 @@
 #include <csetjmp>
 #include <cstdio>
 
+#include "imageio/FailureReason.h"
 #include "imageio/PngCodec.h"
+#include "imageio/PngSupport.h"
 
 namespace {
 
@@ -14,6 +16,7 @@ struct PngWriteContext {
   png_structp png;
   png_infop info;
   std::FILE* file;
+  PngMessage error;  // the library's text for the error that ended the write
 };
 
 bool ColorTypeOf(PixelFormat format, int& colorType) {
@@ -47,11 +50,12 @@ bool BitDepthOf(ChannelDepth depth, int& bitDepth) {
 
 // The recovery point (in the write structure) and every library call that can jump back
 // to it. Holds no object with a destructor.
-bool Encode(PngWriteContext& context, const RasterImage& image, int colorType, int bitDepth) {
+bool Encode(PngWriteContext& context, const RasterImage& image, int colorType, int bitDepth,
+            std::string& reason) {
   png_structp png = context.png;
   png_infop info = context.info;
   if (setjmp(png_jmpbuf(png)) != 0) {
-    return false;
+    return Fail(reason, context.error.text);
   }
   png_init_io(png, context.file);
   png_set_compression_level(png, 9);
@@ -75,29 +79,33 @@ bool Encode(PngWriteContext& context, const RasterImage& image, int colorType, i
 
 }  // namespace
 
-bool WritePng(const std::string& path, const RasterImage& image) {
+bool WritePng(const std::string& path, const RasterImage& image, std::string& reason) {
   int colorType = 0;
   int bitDepth = 0;
-  if (!image.IsValid() || !ColorTypeOf(image.Format(), colorType) ||
-      !BitDepthOf(image.Depth(), bitDepth)) {
-    return false;
+  if (!image.IsValid()) {
+    return Fail(reason, "no image to write");
+  }
+  if (!ColorTypeOf(image.Format(), colorType) || !BitDepthOf(image.Depth(), bitDepth)) {
+    return Fail(reason, "PNG cannot hold " + LayoutName(image.Format(), image.Depth()) +
+                            " images (8- or 16-bit gray, RGB or 4-channel only)");
   }
   PngWriteContext context{};
   context.file = std::fopen(path.c_str(), "wb");
   if (context.file == nullptr) {
-    return false;
+    return FailWithErrno(reason, "cannot create the file");
   }
-  bool written = false;
-  context.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  bool written = Fail(reason, "not enough memory");  // until both structures exist
+  context.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context.error, KeepPngError,
+                                        nullptr);
   if (context.png != nullptr) {
     context.info = png_create_info_struct(context.png);
     if (context.info != nullptr) {
-      written = Encode(context, image, colorType, bitDepth);
+      written = Encode(context, image, colorType, bitDepth, reason);
     }
     png_destroy_write_struct(&context.png, &context.info);
   }
-  if (std::fclose(context.file) != 0) {
-    written = false;
+  if (std::fclose(context.file) != 0 && written) {
+    written = FailWithErrno(reason, "writing the file failed");
   }
   if (!written) {
     std::remove(path.c_str());

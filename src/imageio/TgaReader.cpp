@@ -2,7 +2,8 @@
 #include <cstring>
 #include <vector>
 
-#include "imageio/ImageLimits.h"
+#include "imageio/CodecLimits.h"
+#include "imageio/FailureReason.h"
 #include "imageio/TgaCodec.h"
 #include "imageio/WholeFile.h"
 
@@ -64,6 +65,18 @@ bool Decodable(const TgaHeader& header) {
       return header.bitsPerPixel == 8 || header.bitsPerPixel == 16;
     default:
       return false;
+  }
+}
+
+std::string TypeName(uint8_t imageType) {
+  switch (imageType) {
+    case 1: return "colour-mapped";
+    case 9: return "colour-mapped, run-length coded";
+    case TrueColour: return "true colour";
+    case TrueColourRle: return "true colour, run-length coded";
+    case GrayScale: return "gray";
+    case GrayScaleRle: return "gray, run-length coded";
+    default: return "type " + std::to_string(imageType);
   }
 }
 
@@ -147,33 +160,38 @@ bool DecodeRle(const uint8_t* data, size_t size, size_t bytesPerPixel, PixelSink
 
 }  // namespace
 
-bool ReadTga(const std::string& path, RasterImage& image) {
+bool ReadTga(const std::string& path, RasterImage& image, std::string& reason) {
   std::vector<uint8_t> file;
-  if (!ReadWholeFile(path, file)) return false;
-  if (file.size() < kHeaderSize) return false;
+  if (!ReadWholeFile(path, file, reason)) return false;
+  if (file.size() < kHeaderSize) return Fail(reason, "not a TGA file (too short)");
   const TgaHeader header = ParseHeader(file.data());
-  if (!Decodable(header)) return false;
-  if (header.width == 0 || header.height == 0) return false;
+  if (!Decodable(header)) {
+    return Fail(reason, "unsupported TGA image (" + TypeName(header.imageType) + ", " +
+                            std::to_string(header.bitsPerPixel) + " bits a pixel)");
+  }
+  if (!WithinPixelCap(header.width, header.height, reason)) return false;
 
   size_t start = kHeaderSize + header.idLength;
   if (header.colourMapType == 1) start += header.mapLength * ((header.mapEntryBits + 7) / 8);
-  if (start > file.size()) return false;
+  if (start > file.size()) return Fail(reason, "TGA file cut short before its pixels");
   const int64_t held = static_cast<int64_t>(file.size() - start);
   const size_t bytesPerPixel = static_cast<size_t>(header.bitsPerPixel) / 8;
   const int64_t pixels = int64_t{header.width} * header.height;
-  if (pixels > kMaxImagePixels) return false;
   // Plain data holds one pixel per bytesPerPixel bytes; a run packet of 1 + bytesPerPixel
   // bytes holds at most 128 pixels.
-  if (!IsRle(header) && pixels > held / static_cast<int64_t>(bytesPerPixel)) return false;
-  if (IsRle(header) && pixels > held / static_cast<int64_t>(1 + bytesPerPixel) * 128) {
-    return false;
+  if ((!IsRle(header) && pixels > held / static_cast<int64_t>(bytesPerPixel)) ||
+      (IsRle(header) && pixels > held / static_cast<int64_t>(1 + bytesPerPixel) * 128)) {
+    return Fail(reason, "TGA file too short for its " + std::to_string(header.width) + " x " +
+                            std::to_string(header.height) + " pixels");
   }
 
-  if (!image.Create(header.width, header.height, Rgb, Depth8u, BottomUp)) return false;
-  if (!image.IsValid()) return false;
+  if (!CreateImage(image, header.width, header.height, Rgb, Depth8u, BottomUp, reason)) {
+    return false;
+  }
   PixelSink sink(header, image);
   const uint8_t* data = file.data() + start;
   const size_t size = file.size() - start;
-  return IsRle(header) ? DecodeRle(data, size, bytesPerPixel, sink)
-                       : DecodePlain(data, size, bytesPerPixel, sink);
+  const bool decoded = IsRle(header) ? DecodeRle(data, size, bytesPerPixel, sink)
+                                     : DecodePlain(data, size, bytesPerPixel, sink);
+  return decoded || Fail(reason, "TGA data ends before the last pixel");
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "files/FileStream.h"
+#include "imageio/FailureReason.h"
 #include "imageio/TgaCodec.h"
 
 namespace {
@@ -59,21 +60,26 @@ void FillRow(const RasterImage& image, const uint8_t* in, uint8_t* out) {
 
 }  // namespace
 
-bool WriteTga(const std::string& path, const RasterImage& image) {
-  if (!image.IsValid()) return false;
+bool WriteTga(const std::string& path, const RasterImage& image, std::string& reason) {
+  if (!image.IsValid()) return Fail(reason, "no image to write");
   const int bytesPerPixel = image.BytesPerPixel();
   // Wider pixels have no 8-bit field value; wider pictures no 16-bit size fields.
-  if (bytesPerPixel < 1 || bytesPerPixel > 4) return false;
-  if (image.Width() > kMaxSide || image.Height() > kMaxSide) return false;
+  if (bytesPerPixel < 1 || bytesPerPixel > 4) {
+    return Fail(reason, "TGA cannot hold " + LayoutName(image.Format(), image.Depth()) +
+                            " images (4 bytes a pixel at most)");
+  }
+  if (image.Width() > kMaxSide || image.Height() > kMaxSide) {
+    return Fail(reason, "image too large for a TGA file (65535 x 65535 at most)");
+  }
 
   std::vector<uint8_t> row;
   try {
     row.resize(static_cast<size_t>(image.Width()) * bytesPerPixel);
   } catch (const std::bad_alloc&) {
-    return false;
+    return Fail(reason, "not enough memory");
   }
   FileStream stream{FilePath(path)};
-  if (!stream.Open("wb")) return false;
+  if (!stream.Open("wb")) return FailWithErrno(reason, "cannot create the file");
   uint8_t header[kHeaderSize];
   FillHeader(header, image);
   bool ok = stream.Write(header, sizeof header);
@@ -84,6 +90,9 @@ bool WriteTga(const std::string& path, const RasterImage& image) {
     ok = stream.Write(row.data(), row.size());
   }
   ok = stream.Close() && ok;
-  if (!ok) stream.Remove();
+  if (!ok) {
+    FailWithErrno(reason, "writing the file failed");
+    stream.Remove();
+  }
   return ok;
 }

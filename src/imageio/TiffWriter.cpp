@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "imageio/FailureReason.h"
 #include "imageio/TiffCodec.h"
 
 namespace {
@@ -35,16 +36,20 @@ bool WriteRows(TIFF* tiff, const RasterImage& image) {
 
 }  // namespace
 
-bool WriteTiff(const std::string& path, const RasterImage& image) {
-  if (!image.IsValid() || (image.Format() != Rgb && image.Format() != FourChannel) ||
-      image.Depth() != Depth8u) {
-    return false;
+bool WriteTiff(const std::string& path, const RasterImage& image, std::string& reason) {
+  if (!image.IsValid()) {
+    return Fail(reason, "no image to write");
+  }
+  if ((image.Format() != Rgb && image.Format() != FourChannel) || image.Depth() != Depth8u) {
+    return Fail(reason, "TIFF cannot hold " + LayoutName(image.Format(), image.Depth()) +
+                            " images (8-bit RGB or 4-channel only)");
   }
   TIFF* tiff = TIFFOpen(path.c_str(), "w");
   if (tiff == nullptr) {
-    return false;
+    return FailWithErrno(reason, "cannot create the file");
   }
-  const bool written = SetFields(tiff, image) && WriteRows(tiff, image);
+  const bool written = (SetFields(tiff, image) || Fail(reason, "TIFF fields cannot be set")) &&
+                       (WriteRows(tiff, image) || FailWithErrno(reason, "writing the file failed"));
   TIFFClose(tiff);
   if (!written) {
     std::remove(path.c_str());

@@ -178,8 +178,10 @@ void CTextureDlg::OpenImageRegion(const std::string& path, const PhotoRegion& ne
   CImageFile file;
   file.SetDecodeRegion(needed);
   DibImage loaded;
+  fileFailureReason_.clear();
   // A JPEG arrives blue-green-red, as the photograph is kept.
   if (!file.Load(path, loaded, FormatAuto, LoadKeepApp1 | LoadPreferBgr)) {
+    fileFailureReason_ = file.FailureReason();
     Message("Opening file failed!", "Opening error",
             platform::MessageIcon::Error);
     sourceState_ = kFailed;
@@ -198,6 +200,7 @@ void CTextureDlg::OpenImageRegion(const std::string& path, const PhotoRegion& ne
     // A photograph that cannot be held in memory, or in the blue-green-red layout every
     // build reads, counts as a file that could not be opened.
     if (!source_.IsValid() || !source_.ConvertFormat(Bgr)) {
+      fileFailureReason_ = "not enough memory to hold the photograph";
       Message("Opening file failed!", "Opening error",
               platform::MessageIcon::Error);
       sourceState_ = kFailed;

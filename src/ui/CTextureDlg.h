@@ -180,6 +180,10 @@ class CTextureDlg {
   int32_t ModelChangeChoice() const { return fields_.modelChange; }
   int32_t TextureSaved() const { return textureSaved_; }
   const std::string& TextureFilePath() const { return textureFilePath_; }
+  // Why the last photograph open or texture save failed, as the file's reader or writer
+  // gave it ("unsupported PNG colour type (palette)"); empty when that reason is the
+  // dialog's own message, and after a success. The dialog's messages do not show it.
+  const std::string& FileFailureReason() const { return fileFailureReason_; }
   int32_t TextureWidth() const { return textureWidth_; }
   int32_t TextureHeight() const { return textureHeight_; }
   int32_t SaveFormat() const { return saveFormat_; }
@@ -284,6 +288,7 @@ class CTextureDlg {
   int32_t jpegQuality_ = 95;
   bool smoothReduction_ = false;
   std::string textureFilePath_;
+  std::string fileFailureReason_;
   int32_t textureSaved_ = 0;
   int32_t textureWidth_ = 0;
   int32_t textureHeight_ = 0;

@@ -77,9 +77,11 @@ bool CTextureDlg::SaveTexture(const std::string& path, const std::string& extens
     return false;
   }
   bool written = false;
+  fileFailureReason_.clear();
   if (built) {
     CImageFile file;
     written = file.Save(path, texture_, format, writerQuality, 0);
+    fileFailureReason_ = file.FailureReason();
     if (toRgb) texture_.ConvertFormat(Bgr);
   }
   if (!written) {

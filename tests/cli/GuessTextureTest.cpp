@@ -188,8 +188,10 @@ TEST_F(GuessTextureTest, ErrorsReportOneLineAndLeaveNoOutput) {
     std::vector<std::string> words;
     int status;
     std::string subject;
+    std::string reason = "";  // checked when given
   } cases[] = {
-      {Join({"guess", missing}, Corners({0, 1, 2, 3})), 1, missing},
+      {Join({"guess", missing}, Corners({0, 1, 2, 3})), 1, missing,
+       "No such file or directory"},
       {{"guess", photo_, "--corners", "1,1", "2,1", "2,2", "1600,2"}, 2, photo_},
       {{"guess", photo_, "--corners", "1,1", "2,1", "2,2", "-1,2"}, 2, photo_},
       {{"guess", photo_, "--corners", "1,1", "2,1", "2,2", "x"}, 2, "guess"},
@@ -205,7 +207,7 @@ TEST_F(GuessTextureTest, ErrorsReportOneLineAndLeaveNoOutput) {
        folder_ + "/failed.gif"},
       {Join({"texture", photo_}, Corners({0, 1, 2, 3})), 2, "texture"},
       {Join({"texture", photo_, "-o", folder_ + "/no/such/folder.png"}, Corners({0, 1, 2, 3})), 1,
-       folder_ + "/no/such/folder.png"},
+       folder_ + "/no/such/folder.png", "No such file or directory"},
       // A dart, not convex: the texture cannot be built.
       {{"texture", photo_, "-o", out, "--corners", "10,10", "300,10", "160,60", "10,250"}, 1, photo_},
   };
@@ -215,6 +217,9 @@ TEST_F(GuessTextureTest, ErrorsReportOneLineAndLeaveNoOutput) {
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_EQ(run.err.rfind("orv: " + c.subject + ": ", 0), 0u) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(run.err, "orv: " + c.subject + ": " + c.reason + "\n");
+    }
     EXPECT_FALSE(fs::exists(out));
   }
 }

@@ -33,9 +33,10 @@ class OrvTest : public ::testing::Test {
     return path;
   }
 
-  // One failure: the status, a single "orv: " line naming the subject, nothing on stdout.
-  // The codec libraries' own warnings may come before it.
-  void ExpectFailure(const OrvRun& run, int status, const std::string& subject) {
+  // One failure: the status, a single "orv: " line naming the subject (and the reason, when
+  // one is given), nothing on stdout. The codec libraries' own warnings may come before it.
+  void ExpectFailure(const OrvRun& run, int status, const std::string& subject,
+                     const std::string& reason = "") {
     EXPECT_EQ(run.status, status);
     EXPECT_TRUE(run.out.empty()) << run.out;
     const size_t last = run.err.rfind('\n', run.err.size() >= 2 ? run.err.size() - 2 : 0);
@@ -43,6 +44,9 @@ class OrvTest : public ::testing::Test {
     EXPECT_EQ(lastLine.rfind("orv: " + subject + ": ", 0), 0u) << run.err;
     EXPECT_EQ(run.err.find("orv: "), run.err.size() - lastLine.size()) << run.err;
     EXPECT_EQ(lastLine.back(), '\n');
+    if (!reason.empty()) {
+      EXPECT_EQ(lastLine, "orv: " + subject + ": " + reason + "\n");
+    }
   }
 
   ScratchFolder folder_;
@@ -140,10 +144,20 @@ TEST_F(OrvTest, InfoFailures) {
   ASSERT_TRUE(file.Save(folder_.File("rgba.png"), rgba, FormatPng, 0, 0));
   WriteBytes(folder_.File("broken.jpg"), {0xFF, 0xD8, 0xFF});
 
-  for (const char* name : {"missing.jpg", "thin.png", "rgba.png", "broken.jpg", "a.gif"}) {
-    SCOPED_TRACE(name);
-    const std::string path = folder_.File(name);
-    ExpectFailure(Orv({"info", path, "--json"}), 1, path);
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"missing.jpg", "No such file or directory"},
+      {"thin.png", "image width and height should be at least 2 pixels"},
+      {"rgba.png", "8-bit 4-channel images cannot be displayed (8-bit gray or colour only)"},
+      {"broken.jpg", "JPEG datastream contains no image"},
+      {"a.gif", "unknown file extension (use jpg, jpeg, png, bmp, tif, tiff, tga or pcx)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder_.File(c.name);
+    ExpectFailure(Orv({"info", path, "--json"}), 1, path, c.reason);
   }
   const std::string photo = Photo("photo.jpg");
   ExpectFailure(Orv({"info", photo, "--size"}), 2, "info");
@@ -170,10 +184,18 @@ TEST_F(OrvTest, ConvertKeepsEveryLayoutAWriterTakes) {
   ASSERT_TRUE(rgb16.Create(23, 17, Rgb, Depth16u, TopDown));
   Fill(rgb16, Pattern::Exact);
   ASSERT_TRUE(file.Save(folder_.File("in16.png"), rgb16, FormatPng, 0, 0));
-  for (const auto& [in, out] : {std::pair{"in.png", "out.jpg"}, {"in16.png", "out.bmp"}}) {
+  const struct {
+    const char* in;
+    const char* out;
+    const char* reason;
+  } refused[] = {
+      {"in.png", "out.jpg", "JPEG cannot hold 8-bit 4-channel images (8-bit RGB only)"},
+      {"in16.png", "out.bmp", "BMP cannot hold 16-bit RGB images (8-bit RGB only)"},
+  };
+  for (const auto& [in, out, reason] : refused) {
     SCOPED_TRACE(out);
     const std::string path = folder_.File(out);
-    ExpectFailure(Orv({"convert", folder_.File(in), path}), 1, path);
+    ExpectFailure(Orv({"convert", folder_.File(in), path}), 1, path, reason);
     EXPECT_FALSE(Exists(path));
   }
 }
@@ -199,7 +221,8 @@ TEST_F(OrvTest, ConvertQuality) {
 TEST_F(OrvTest, ConvertFailures) {
   const std::string photo = Photo("photo.jpg");
   const std::string out = folder_.File("out.png");
-  ExpectFailure(Orv({"convert", folder_.File("missing.bmp"), out}), 1, folder_.File("missing.bmp"));
+  ExpectFailure(Orv({"convert", folder_.File("missing.bmp"), out}), 1, folder_.File("missing.bmp"),
+                "No such file or directory");
   ExpectFailure(Orv({"convert", photo, out, "--quality", "high"}), 2, "convert");
   ExpectFailure(Orv({"convert", photo, out, "--quality"}), 2, "convert");
   for (const char* quality : {"--quality=101", "--quality=1000", "--quality=-5", "--quality=-1"})

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The reason a direct codec call gives; the tests here check results only.
+std::string ignoredReason;
+
 using codec_test::ReadBytes;
 using codec_test::ScratchFolder;
 using codec_test::WriteBytes;
@@ -73,7 +76,7 @@ class BmpReader : public ::testing::Test {
   bool Read(const Bytes& file) {
     const std::string path = folder_.File("in.bmp");
     WriteBytes(path, file);
-    return ReadBmp(path, image_, codec_);
+    return ReadBmp(path, image_, codec_, ignoredReason);
   }
 
   ScratchFolder folder_;
@@ -212,7 +215,7 @@ TEST(BmpWriter, WritesPaddedRowsBottomFirst) {
   ScratchFolder folder;
   const std::string path = folder.File("out.bmp");
   MemoryImage image = Picture(5, 2, Rgb, TopDown);
-  ASSERT_TRUE(WriteBmp(path, image));
+  ASSERT_TRUE(WriteBmp(path, image, ignoredReason));
   const Bytes file = ReadBytes(path);
   ASSERT_EQ(file.size(), 86u);
   Bytes expected = Headers(5, 2, 24);
@@ -233,14 +236,14 @@ TEST(BmpWriter, WritesPaddedRowsBottomFirst) {
 TEST(BmpWriter, SamePictureGivesSameFileWhateverTheLayout) {
   ScratchFolder folder;
   const MemoryImage reference = Picture(7, 3, Rgb, BottomUp);
-  ASSERT_TRUE(WriteBmp(folder.File("a.bmp"), reference));
+  ASSERT_TRUE(WriteBmp(folder.File("a.bmp"), reference, ignoredReason));
   const Bytes expected = ReadBytes(folder.File("a.bmp"));
 
   MemoryImage topDown = Picture(7, 3, Rgb, TopDown);
   MemoryImage bgr = Picture(7, 3, Rgb, BottomUp);
   ASSERT_TRUE(bgr.ConvertFormat(Bgr));
   for (const MemoryImage* image : {&topDown, &bgr}) {
-    ASSERT_TRUE(WriteBmp(folder.File("b.bmp"), *image));
+    ASSERT_TRUE(WriteBmp(folder.File("b.bmp"), *image, ignoredReason));
     EXPECT_EQ(ReadBytes(folder.File("b.bmp")), expected);
   }
 }
@@ -265,20 +268,20 @@ TEST(BmpCorpus, LoadsSupportedFilesAndRefusesTheRest) {
   for (const char* name : {"pal1.bmp", "pal4.bmp", "pal8.bmp", "rgb24.bmp"}) {
     MemoryImage image;
     CImageFile codec;
-    ASSERT_TRUE(ReadBmp(root + name, image, codec)) << name;
+    ASSERT_TRUE(ReadBmp(root + name, image, codec, ignoredReason)) << name;
     EXPECT_EQ(image.Width(), 127) << name;
     EXPECT_EQ(image.Height(), 64) << name;
   }
   for (const char* name : {"pal8topdown.bmp", "pal8v4.bmp", "rgb32.bmp", "badbitcount.bmp"}) {
     MemoryImage image;
     CImageFile codec;
-    EXPECT_FALSE(ReadBmp(root + name, image, codec)) << name;
+    EXPECT_FALSE(ReadBmp(root + name, image, codec, ignoredReason)) << name;
   }
   // The same palette picture with and without its colour count.
   MemoryImage counted, uncounted;
   CImageFile codec;
-  ASSERT_TRUE(ReadBmp(root + "pal8.bmp", counted, codec));
-  ASSERT_TRUE(ReadBmp(root + "pal8-0.bmp", uncounted, codec));
+  ASSERT_TRUE(ReadBmp(root + "pal8.bmp", counted, codec, ignoredReason));
+  ASSERT_TRUE(ReadBmp(root + "pal8-0.bmp", uncounted, codec, ignoredReason));
   EXPECT_EQ(codec_test::MaxDifference(counted, uncounted), 0);
 }
 

@@ -160,7 +160,7 @@ struct CaseName {
   }
 };
 
-// Every file of the table fails to load in this format.
+// Every file of the table fails to load in this format, with a reason.
 inline void ExpectEachLoadFails(const ScratchFolder& folder, const std::string& name,
                                 ImageFormat format, const std::vector<NamedBytes>& files,
                                 int flags = 0) {
@@ -171,13 +171,15 @@ inline void ExpectEachLoadFails(const ScratchFolder& folder, const std::string& 
     MemoryImage loaded;
     CImageFile codec;
     EXPECT_FALSE(codec.Load(path, loaded, format, flags));
+    EXPECT_FALSE(codec.FailureReason().empty());
   }
 }
 
 using Layout = std::pair<PixelFormat, ChannelDepth>;
 
-// The writer refuses each layout before it opens the file, so what was at the path stays;
-// and a path in a missing folder fails with a layout it takes.
+// The writer refuses each layout before it opens the file, so what was at the path stays,
+// saying it cannot hold the layout; and a path in a missing folder fails with a layout it
+// takes, with a reason.
 inline void ExpectWriterRefuses(const ScratchFolder& folder, ImageFormat format,
                                 const std::string& name, std::initializer_list<Layout> refused,
                                 Layout taken = {Rgb, Depth8u}) {
@@ -191,6 +193,8 @@ inline void ExpectWriterRefuses(const ScratchFolder& folder, ImageFormat format,
     ASSERT_TRUE(image.Create(4, 4, pixels, depth, TopDown));
     Fill(image, Pattern::Exact);
     EXPECT_FALSE(codec.Save(existing, image, format, 90, 0));
+    EXPECT_NE(codec.FailureReason().find(" cannot hold "), std::string::npos)
+        << codec.FailureReason();
     EXPECT_EQ(ReadBytes(existing), before);
   }
   MemoryImage image;
@@ -198,6 +202,7 @@ inline void ExpectWriterRefuses(const ScratchFolder& folder, ImageFormat format,
   Fill(image, Pattern::Exact);
   const std::string missing = folder.File("missing/" + name);
   EXPECT_FALSE(codec.Save(missing, image, format, 90, 0));
+  EXPECT_FALSE(codec.FailureReason().empty());
 }
 
 // A TopDown and a BottomUp image of the same picture give one file, which reads back as

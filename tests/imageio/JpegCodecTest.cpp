@@ -215,6 +215,7 @@ TEST_F(JpegCodecTest, GrayFileLoadsAsThreeEqualChannelsAndCmykFails) {
   }
   MemoryImage cmyk;
   EXPECT_FALSE(file.Load(folder_.File("cmyk.jpg"), cmyk, FormatJpeg, 0));
+  EXPECT_EQ(file.FailureReason(), "unsupported JPEG colour space (CMYK)");
 }
 
 TEST_F(JpegCodecTest, RefusesHostileHeadersAndScanFloods) {
@@ -254,6 +255,23 @@ TEST_F(JpegCodecTest, RefusesHostileHeadersAndScanFloods) {
   CImageFile file;
   WriteBytes(folder_.File("progressive.jpg"), progressive);
   EXPECT_TRUE(file.Load(folder_.File("progressive.jpg"), loaded, FormatJpeg, 0));
+  EXPECT_EQ(file.FailureReason(), "");
+
+  // Our own refusals name their limit; the library's come in its words.
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  } reasons[] = {
+      {"huge", huge, "image is 60000 x 60000 pixels, over the 268-megapixel limit"},
+      {"scan flood", flood, "JPEG file has more than 100 scans"},
+      {"not a jpeg", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, "Not a JPEG file: starts with 0x47 0x49"},
+  };
+  for (const auto& c : reasons) {
+    WriteBytes(folder_.File("bad.jpg"), c.bytes);
+    EXPECT_FALSE(file.Load(folder_.File("bad.jpg"), loaded, FormatJpeg, 0));
+    EXPECT_EQ(file.FailureReason(), c.reason) << c.name;
+  }
 }
 
 TEST_F(JpegCodecTest, TruncatedDataEndsEitherWay) {
@@ -277,6 +295,7 @@ TEST_F(JpegCodecTest, WriterRefusalsLeaveNoFile) {
   file.SetApp1Block(std::vector<uint8_t>(70000, 7));
   const std::string failed = folder_.File("failed.jpg");
   EXPECT_FALSE(file.Save(failed, picture_, FormatJpeg, 90, SaveWriteApp1));
+  EXPECT_EQ(file.FailureReason(), "Bogus marker length");
   EXPECT_FALSE(Exists(failed));
 }
 

@@ -12,6 +12,9 @@
 
 namespace {
 
+// The reason a direct codec call gives; the tests here check results only.
+std::string ignoredReason;
+
 using codec_test::ReadBytes;
 using codec_test::ScratchFolder;
 using codec_test::WriteBytes;
@@ -46,7 +49,7 @@ class PcxReader : public ::testing::Test {
   bool Read(const Bytes& file) {
     const std::string path = folder_.File("in.pcx");
     WriteBytes(path, file);
-    return ReadPcx(path, image_);
+    return ReadPcx(path, image_, ignoredReason);
   }
 
   ScratchFolder folder_;
@@ -143,7 +146,7 @@ MemoryImage Picture(int width, int height, RowOrder order) {
 
 TEST(PcxWriter, HeaderDescribesThreeUnpaddedPlanes) {
   ScratchFolder folder;
-  ASSERT_TRUE(WritePcx(folder.File("h.pcx"), Picture(301, 7, BottomUp)));
+  ASSERT_TRUE(WritePcx(folder.File("h.pcx"), Picture(301, 7, BottomUp), ignoredReason));
   const Bytes file = ReadBytes(folder.File("h.pcx"));
   ASSERT_GE(file.size(), 128u);
   Bytes expected(128, 0);
@@ -175,7 +178,7 @@ TEST(PcxWriter, RunsAreCutAt63AndHighLoneSamplesEscaped) {
   }
   const uint8_t lone[6] = {0xC8, 1, 2, 0x10, 1, 2};  // the last two differ only in red
   std::copy(lone, lone + 6, row + 210);
-  ASSERT_TRUE(WritePcx(folder.File("r.pcx"), image));
+  ASSERT_TRUE(WritePcx(folder.File("r.pcx"), image, ignoredReason));
   const Bytes file = ReadBytes(folder.File("r.pcx"));
   const Bytes expected = {0xFF, 5,    0xC7, 5,    0xC1, 0xC8, 0x10,        // red
                           0xFF, 6,    0xC7, 6,    1,    1,                 // green
@@ -201,9 +204,9 @@ TEST(PcxCodec, RoundTripKeepsThePicture) {
         if ((x / (55 + y)) % 2 == 0) std::fill(row + 3 * x, row + 3 * x + 3, 0xC0 + y);
       }
     }
-    ASSERT_TRUE(WritePcx(path, image));
+    ASSERT_TRUE(WritePcx(path, image, ignoredReason));
     MemoryImage back;
-    ASSERT_TRUE(ReadPcx(path, back));
+    ASSERT_TRUE(ReadPcx(path, back, ignoredReason));
     EXPECT_EQ(codec_test::MaxDifference(back, image), 0);
   }
 }
@@ -211,7 +214,7 @@ TEST(PcxCodec, RoundTripKeepsThePicture) {
 TEST(PcxCorpus, EveryFileEndsAndColourFilesDecode) {
   if (codec_test::LoadCorpus("pcx", FormatPcx) < 0) GTEST_SKIP() << "no corpus";
   MemoryImage image;
-  ASSERT_TRUE(ReadPcx(std::string(ORV_CORPUS_DIR) + "/pcx/rgb.pcx", image));
+  ASSERT_TRUE(ReadPcx(std::string(ORV_CORPUS_DIR) + "/pcx/rgb.pcx", image, ignoredReason));
   EXPECT_GT(image.Width(), 0);
 }
 

@@ -105,12 +105,16 @@ TEST_F(PngCodecTest, LoadsOnlyEightAndSixteenBitGrayRgbAndRgba) {
     int bitDepth;
     int interlace;
     bool loads;
+    const char* reason;  // of a load that fails
   } cases[] = {
-      {"palette", PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_NONE, false},
-      {"gray 4-bit", PNG_COLOR_TYPE_GRAY, 4, PNG_INTERLACE_NONE, false},
-      {"gray with alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, PNG_INTERLACE_NONE, false},
-      {"interlaced rgb", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_ADAM7, true},
-      {"interlaced gray 16", PNG_COLOR_TYPE_GRAY, 16, PNG_INTERLACE_ADAM7, true},
+      {"palette", PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_NONE, false,
+       "unsupported PNG colour type (palette)"},
+      {"gray 4-bit", PNG_COLOR_TYPE_GRAY, 4, PNG_INTERLACE_NONE, false,
+       "unsupported PNG bit depth 4 (8 or 16 only)"},
+      {"gray with alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, PNG_INTERLACE_NONE, false,
+       "unsupported PNG colour type (gray with alpha)"},
+      {"interlaced rgb", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_ADAM7, true, ""},
+      {"interlaced gray 16", PNG_COLOR_TYPE_GRAY, 16, PNG_INTERLACE_ADAM7, true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,6 +123,7 @@ TEST_F(PngCodecTest, LoadsOnlyEightAndSixteenBitGrayRgbAndRgba) {
     MemoryImage loaded;
     CImageFile file;
     EXPECT_EQ(file.Load(path, loaded, FormatPng, 0), c.loads);
+    EXPECT_EQ(file.FailureReason(), c.reason);
     if (c.loads) {
       // The same rows as a non-interlaced file of the same samples.
       const std::string plain = folder_.File("plain.png");
@@ -140,6 +145,8 @@ TEST_F(PngCodecTest, DisplayImageTakesGrayButNotRgba) {
   ASSERT_TRUE(file.Load(gray, image, FormatAuto, LoadKeepApp1));
   EXPECT_EQ(image.Format(), Gray);
   EXPECT_FALSE(file.Load(rgba, image, FormatAuto, LoadKeepApp1));
+  EXPECT_EQ(file.FailureReason(),
+            "8-bit 4-channel images cannot be displayed (8-bit gray or colour only)");
 }
 
 // Rewrites the IHDR's size and its CRC, so only the claim changes.
@@ -179,6 +186,23 @@ TEST_F(PngCodecTest, BadFilesEndWithFalse) {
                           {"zero width", WithClaimedSize(good, 0, 30)},
                           {"more rows than data", WithClaimedSize(good, 40, 3000)},
                       });
+  // The cap's reason names the claim; the library's reason is its own message.
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  } reasons[] = {
+      {"1e5 x 1e5", WithClaimedSize(good, 100000, 100000),
+       "image is 100000 x 100000 pixels, over the 268-megapixel limit"},
+      {"header crc", badCrc, "IHDR: CRC error"},
+      {"not a png", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, "Not a PNG file"},
+  };
+  for (const auto& c : reasons) {
+    WriteBytes(folder_.File("bad.png"), c.bytes);
+    MemoryImage loaded;
+    EXPECT_FALSE(file.Load(folder_.File("bad.png"), loaded, FormatPng, 0));
+    EXPECT_EQ(file.FailureReason(), c.reason) << c.name;
+  }
 }
 
 TEST_F(PngCodecTest, WriterRefusalsLeaveNoFile) {

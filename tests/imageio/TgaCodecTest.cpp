@@ -12,6 +12,9 @@
 
 namespace {
 
+// The reason a direct codec call gives; the tests here check results only.
+std::string ignoredReason;
+
 using codec_test::ReadBytes;
 using codec_test::ScratchFolder;
 using codec_test::WriteBytes;
@@ -44,7 +47,7 @@ class TgaReader : public ::testing::Test {
   bool Read(const Bytes& file) {
     const std::string path = folder_.File("in.tga");
     WriteBytes(path, file);
-    return ReadTga(path, image_);
+    return ReadTga(path, image_, ignoredReason);
   }
 
   ScratchFolder folder_;
@@ -161,7 +164,7 @@ TEST(TgaWriter, WritesBlueGreenRedAfterAPlainHeader) {
       std::copy(c.samples.begin(), c.samples.end(), image.Rows()[0] + c.samples.size() * x);
       pixels.insert(pixels.end(), c.stored.begin(), c.stored.end());
     }
-    ASSERT_TRUE(WriteTga(folder.File("a.tga"), image));
+    ASSERT_TRUE(WriteTga(folder.File("a.tga"), image, ignoredReason));
     EXPECT_EQ(ReadBytes(folder.File("a.tga")), Tga(2, 3, 1, c.bits, 0, pixels));
   }
 }
@@ -174,7 +177,7 @@ TEST(TgaWriter, SixteenBitSamplesGoLowByteFirstBottomRowFirst) {
   const uint16_t bottom = 0xABCD;
   std::memcpy(image.PictureRow(0), &top, 2);
   std::memcpy(image.PictureRow(1), &bottom, 2);
-  ASSERT_TRUE(WriteTga(folder.File("g.tga"), image));
+  ASSERT_TRUE(WriteTga(folder.File("g.tga"), image, ignoredReason));
   EXPECT_EQ(ReadBytes(folder.File("g.tga")), Tga(2, 1, 2, 16, 0, {0xCD, 0xAB, 0x34, 0x12}));
 }
 
@@ -194,9 +197,9 @@ TEST(TgaCodec, RoundTripKeepsThePicture) {
       MemoryImage image;
       ASSERT_TRUE(image.Create(13, 7, format, Depth8u, order));
       codec_test::Fill(image, codec_test::Pattern::Exact);
-      ASSERT_TRUE(WriteTga(path, image));
+      ASSERT_TRUE(WriteTga(path, image, ignoredReason));
       MemoryImage back;
-      ASSERT_TRUE(ReadTga(path, back));
+      ASSERT_TRUE(ReadTga(path, back, ignoredReason));
       MemoryImage expected;
       expected.CopyFrom(image);
       if (format == FourChannel) {
@@ -229,10 +232,10 @@ TEST(TgaCorpus, CodingAndOriginDoNotChangeThePicture) {
   };
   for (const auto& group : groups) {
     MemoryImage first;
-    ASSERT_TRUE(ReadTga(root + group[0], first)) << group[0];
+    ASSERT_TRUE(ReadTga(root + group[0], first, ignoredReason)) << group[0];
     for (size_t i = 1; i < group.size(); ++i) {
       MemoryImage other;
-      ASSERT_TRUE(ReadTga(root + group[i], other)) << group[i];
+      ASSERT_TRUE(ReadTga(root + group[i], other, ignoredReason)) << group[i];
       EXPECT_EQ(codec_test::MaxDifference(first, other), 0) << group[i];
     }
   }

@@ -124,17 +124,20 @@ TEST_F(TiffCodecTest, LoadsInterleavedEightBitFilesOnly) {
     const char* name;
     TiffKind kind;
     bool loads;
+    const char* reason;  // of a load that fails
   } cases[] = {
-      {"uncompressed", {}, true},
-      {"packbits", {.compression = COMPRESSION_PACKBITS}, true},
-      {"lzw", {.compression = COMPRESSION_LZW}, true},
-      {"deflate", {.compression = COMPRESSION_ADOBE_DEFLATE}, true},
-      {"four samples", {.samples = 4}, true},
-      {"one sample", {.samples = 1}, false},
-      {"two samples", {.samples = 2}, false},
-      {"16 bits", {.bitsPerSample = 16}, false},
-      {"separate planes", {.planar = PLANARCONFIG_SEPARATE}, false},
-      {"tiled", {.tiled = true}, false},
+      {"uncompressed", {}, true, ""},
+      {"packbits", {.compression = COMPRESSION_PACKBITS}, true, ""},
+      {"lzw", {.compression = COMPRESSION_LZW}, true, ""},
+      {"deflate", {.compression = COMPRESSION_ADOBE_DEFLATE}, true, ""},
+      {"four samples", {.samples = 4}, true, ""},
+      {"one sample", {.samples = 1}, false, "unsupported TIFF with 1 sample a pixel (3 or 4 only)"},
+      {"two samples", {.samples = 2}, false,
+       "unsupported TIFF with 2 samples a pixel (3 or 4 only)"},
+      {"16 bits", {.bitsPerSample = 16}, false, "unsupported TIFF with 16-bit samples (8-bit only)"},
+      {"separate planes", {.planar = PLANARCONFIG_SEPARATE}, false,
+       "unsupported TIFF with separate sample planes"},
+      {"tiled", {.tiled = true}, false, "unsupported tiled TIFF (strips only)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,6 +146,7 @@ TEST_F(TiffCodecTest, LoadsInterleavedEightBitFilesOnly) {
     MemoryImage loaded;
     CImageFile file;
     ASSERT_EQ(file.Load(path, loaded, FormatTiff, 0), c.loads);
+    EXPECT_EQ(file.FailureReason(), c.reason);
     if (c.loads) {
       MemoryImage expected;
       ASSERT_TRUE(expected.Create(kWidth, kHeight, c.kind.samples == 4 ? FourChannel : Rgb,
