@@ -1,0 +1,122 @@
+#include "platform/qt/QtApplication.h"
+
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QDir>
+
+namespace platform::qt {
+
+namespace {
+
+// Asks the X server at $DISPLAY whether it takes a connection, through the client library
+// Qt's own X platform loads, so that nothing here links against X.
+bool XDisplayAnswers() {
+  const char* display = getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return false;
+  void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (xcb == nullptr) return false;
+  using Connect = void* (*)(const char*, int*);
+  using HasError = int (*)(void*);
+  using Disconnect = void (*)(void*);
+  auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+  auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+  auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+  bool answers = false;
+  if (connect && hasError && disconnect) {
+    void* connection = connect(display, nullptr);
+    answers = connection != nullptr && hasError(connection) == 0;
+    if (connection != nullptr) disconnect(connection);
+  }
+  dlclose(xcb);
+  return answers;
+}
+
+bool WaylandDisplayAnswers() {
+  const char* display = getenv("WAYLAND_DISPLAY");
+  if (display == nullptr || *display == '\0') return false;
+  // Qt needs its Wayland platform plugin as well as the server.
+  const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+  if (!QDir(plugins + QStringLiteral("/platforms"))
+           .entryList({QStringLiteral("libqwayland*")}, QDir::Files)
+           .size())
+    return false;
+  void* client = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (client == nullptr) return false;
+  using Connect = void* (*)(const char*);
+  using Disconnect = void (*)(void*);
+  auto connect = reinterpret_cast<Connect>(dlsym(client, "wl_display_connect"));
+  auto disconnect = reinterpret_cast<Disconnect>(dlsym(client, "wl_display_disconnect"));
+  bool answers = false;
+  if (connect && disconnect) {
+    void* connection = connect(nullptr);
+    answers = connection != nullptr;
+    if (connection != nullptr) disconnect(connection);
+  }
+  dlclose(client);
+  return answers;
+}
+
+// The platform to ask Qt for; empty when there is none.
+std::string ChoosePlatform() {
+  const char* named = getenv("QT_QPA_PLATFORM");
+  if (named != nullptr && *named != '\0') {
+    const std::string platform = named;
+    if (platform.rfind("xcb", 0) == 0) return XDisplayAnswers() ? platform : std::string();
+    if (platform.rfind("wayland", 0) == 0)
+      return WaylandDisplayAnswers() ? platform : std::string();
+    return platform;
+  }
+  if (XDisplayAnswers()) return "xcb";
+  if (WaylandDisplayAnswers()) return "wayland";
+  return std::string();
+}
+
+// The application object and the arguments it keeps pointers to for its whole life.
+struct OwnApplication {
+  explicit OwnApplication(const std::string& platformName) : platform(platformName) {
+    argv[0] = name;
+    argv[1] = platformOption;
+    argv[2] = platform.data();
+    argv[3] = nullptr;
+    app = std::make_unique<QApplication>(argc, argv);
+  }
+  char name[16] = "orvmorvandel";
+  char platformOption[16] = "-platform";
+  std::string platform;
+  int argc = 3;
+  char* argv[4] = {};
+  std::unique_ptr<QApplication> app;
+};
+
+std::unique_ptr<OwnApplication>& Own() {
+  static std::unique_ptr<OwnApplication> own;
+  return own;
+}
+
+}  // namespace
+
+bool DisplayAvailable() { return !ChoosePlatform().empty(); }
+
+bool EnsureApplication() {
+  if (QApplication::instance() != nullptr) return qobject_cast<QApplication*>(QApplication::instance()) != nullptr;
+  const std::string platform = ChoosePlatform();
+  if (platform.empty()) return false;
+  // Qt's libraries are not made to be unloaded once they have run: they stay when the
+  // module goes.
+  for (const char* library : {"libQt6Core.so.6", "libQt6Gui.so.6", "libQt6Widgets.so.6"}) {
+    if (void* handle = dlopen(library, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
+  }
+  Own() = std::make_unique<OwnApplication>(platform);
+  return true;
+}
+
+void ReleaseApplication() { Own().reset(); }
+
+}  // namespace platform::qt

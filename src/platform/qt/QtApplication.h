@@ -1,0 +1,18 @@
+#pragma once
+
+namespace platform::qt {
+
+// The application object the module's windows need. A host that runs Qt itself has one
+// already and it is used; otherwise the module makes its own at the first call and removes
+// it at unload (ReleaseApplication). False, with nothing made, when no display can be opened:
+// no platform is named in QT_QPA_PLATFORM and no X display answers at DISPLAY (Qt would
+// abort the whole host process instead of failing).
+bool EnsureApplication();
+// Destroys the application object the module made, if any.
+void ReleaseApplication();
+
+// Whether a window platform is available: QT_QPA_PLATFORM names one that needs no display
+// server (offscreen, minimal, vnc, ...) or the display server it needs answers.
+bool DisplayAvailable();
+
+}  // namespace platform::qt

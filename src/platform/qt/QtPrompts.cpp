@@ -1,0 +1,102 @@
+#include "platform/qt/QtPrompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+namespace platform::qt {
+
+namespace {
+
+QWidget* ActiveWindow() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return QApplication::activeWindow();
+}
+
+QMessageBox::Icon BoxIcon(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::Information: return QMessageBox::Information;
+  }
+  return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+std::vector<FileFilter> ParseFileFilter(const std::string& filter) {
+  std::vector<FileFilter> entries;
+  const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty()) break;  // the "||" at the end
+    FileFilter entry;
+    entry.label = parts[i];
+    entry.patterns = parts[i + 1].split(QRegularExpression(QStringLiteral("[;\\s]+")),
+                                        Qt::SkipEmptyParts);
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+MessageAnswer QtPrompts::ShowMessage(const std::string& text, const std::string& caption,
+                                     MessageIcon icon, MessageButtons buttons) {
+  QMessageBox box(BoxIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
+                  buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                                   : QMessageBox::Ok,
+                  ActiveWindow());
+  box.setWindowModality(Qt::ApplicationModal);
+  if (onMessage) onMessage(box);
+  const int answer = box.exec();
+  if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+  return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+void QtPrompts::Beep() { QApplication::beep(); }
+
+void QtPrompts::BeginWaitCursor() {
+  ++waitDepth_;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void QtPrompts::EndWaitCursor() {
+  if (waitDepth_ == 0) return;
+  --waitDepth_;
+  QApplication::restoreOverrideCursor();
+}
+
+bool QtPrompts::ChooseFileToOpen(const std::string& defaultExtension, const std::string& filter,
+                                 std::string& path) {
+  const std::vector<FileFilter> entries = ParseFileFilter(filter);
+  QFileDialog dialog(ActiveWindow());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(QString::fromStdString(defaultExtension));
+  QStringList labels;
+  for (const FileFilter& entry : entries) labels << entry.label;
+  dialog.setNameFilters(labels);
+  // The labels keep their own wording ("*.jpg; *.jpeg"), which Qt would read as patterns
+  // with the semicolon; the list view is given the patterns themselves.
+  auto usePatterns = [&dialog, &entries](const QString& label) {
+    QFileSystemModel* model = dialog.findChild<QFileSystemModel*>();
+    if (model == nullptr) return;
+    for (const FileFilter& entry : entries)
+      if (entry.label == label) model->setNameFilters(entry.patterns);
+  };
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, usePatterns);
+  if (!labels.isEmpty()) {
+    dialog.selectNameFilter(labels.front());
+    usePatterns(labels.front());
+  }
+  if (onFileDialog) onFileDialog(dialog);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return false;
+  path = chosen.front().toStdString();
+  return true;
+}
+
+}  // namespace platform::qt
