@@ -4,6 +4,7 @@
 #include "CliCommands.h"
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
+#include "imageio/ImageFormats.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ int RunConvert(const CliCommand& command, const std::vector<std::string>& argume
   CImageFile file;
   const ImageFormat outputFormat = file.FormatFromExtension(output);
   if (outputFormat == FormatAuto) {
-    return ReportError(output, "unknown output format (use bmp, jpg, jpeg, png, tif, tiff, "
-                               "pcx or tga)",
+    return ReportError(output, "unknown output format (use " + ExtensionList(AllFormatRows()) + ")",
                        kExitUsage);
   }
   // A plain memory image holds every layout the readers produce.

@@ -1,18 +1,11 @@
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "CliCommands.h"
-#include "geometry/RatioEstimate.h"
-#include "image/DibImage.h"
-#include "imageio/CImageFile.h"
-#include "imageio/ExifReader.h"
+#include "ui/PhotoOpen.h"
 
 namespace {
-
-// Exif values that are not finite count as absent.
-float FiniteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
 
 int RunInfo(const CliCommand& command, const std::vector<std::string>& arguments) {
   CliArguments parsed;
@@ -22,35 +15,19 @@ int RunInfo(const CliCommand& command, const std::vector<std::string>& arguments
   }
   const std::string& path = parsed.positional[0];
 
-  // Loaded as the dialog's open command does: into the display image, keeping the first
-  // APP1 block of a JPEG.
-  DibImage image;
-  CImageFile file;
-  if (!file.Load(path, image, FormatAuto, LoadKeepApp1)) {
-    return ReportError(path, file.FailureReason(), kExitFailure);
+  // Opened by the dialog's own rule.
+  OpenedPhoto photo;
+  std::string reason;
+  if (OpenPhotograph(path, PhotoRegion{}, photo, reason) != PhotoOpenResult::Opened) {
+    return ReportError(path, reason, kExitFailure);
   }
-  if (image.Width() < 2 || image.Height() < 2) {
-    return ReportError(path, "image width and height should be at least 2 pixels",
-                       kExitFailure);
-  }
-  std::vector<uint8_t> block;
-  file.GetApp1Block(block);
-  float focalLength = 0;
-  float sensorWidth = 0;
-  if (!block.empty()) {
-    const ExifInfo exif = ParseExif(block.data(), block.size());
-    focalLength = FiniteOrZero(exif.focalLength);
-    sensorWidth = FiniteOrZero(exif.sensorWidth);
-  }
-  const double focalPixels =
-      FocalLengthPixels(image.Width(), image.Height(), focalLength, sensorWidth);
 
   CliResult result;
-  result.Add("width", image.Width());
-  result.Add("height", image.Height());
-  result.Add("focal_length_mm", FloatForDisplay(focalLength));
-  result.Add("sensor_width_mm", FloatForDisplay(sensorWidth));
-  result.Add("focal_length_px", focalPixels);
+  result.Add("width", photo.part.photoWidth);
+  result.Add("height", photo.part.photoHeight);
+  result.Add("focal_length_mm", FloatForDisplay(photo.focalLengthMm));
+  result.Add("sensor_width_mm", FloatForDisplay(photo.sensorWidthMm));
+  result.Add("focal_length_px", photo.focalLengthPx);
   result.Print(parsed.Has("--json"), stdout);
   return kExitOk;
 }

@@ -7,6 +7,7 @@
 #include "files/FilePath.h"
 #include "geometry/TextureBuild.h"
 #include "geometry/TextureConstraints.h"
+#include "imageio/ImageFormats.h"
 
 CliDialog::CliDialog() {
   dialog_.AttachWindow(&window_);
@@ -76,25 +77,38 @@ namespace {
 
 constexpr int kDefaultQuality = 95;
 
-// --format names and the extensions they pass to the texture writer.
-struct FormatName {
-  const char* name;
-  const char* extension;
-};
-constexpr FormatName kFormats[] = {
-    {"jpeg", "jpg"}, {"tiff", "tiff"}, {"bmp", "bmp"}, {"png", "png"}};
-constexpr const char* kOutputExtensions[] = {"jpg", "jpeg", "tif", "tiff", "bmp", "png"};
+// The texture's formats: the save options' rows of the format table. --format takes a
+// row's name in lower case and passes its save extension to the texture writer; OUT's
+// extension may be any of the rows' extensions.
+std::string FormatWord(const ImageFormatRow& row) {
+  std::string word(row.name);
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return word;
+}
 
-bool ExtensionFromOutput(const std::string& output, std::string& extension) {
-  std::string found = FilePath(output).Extension();
-  for (char& c : found) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const char* known : kOutputExtensions) {
-    if (found == known) {
-      extension = found;
+std::string FormatWords() {
+  std::vector<std::string> words;
+  for (const ImageFormatRow* row : SaveFormatRows()) words.push_back(FormatWord(*row));
+  return ChoiceList(words);
+}
+
+bool ExtensionFromFormat(const std::string& word, std::string& extension) {
+  for (const ImageFormatRow* row : SaveFormatRows()) {
+    if (word == FormatWord(*row)) {
+      extension = row->saveExtension;
       return true;
     }
   }
   return false;
+}
+
+bool ExtensionFromOutput(const std::string& output, std::string& extension) {
+  std::string found = FilePath(output).Extension();
+  for (char& c : found) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const ImageFormatRow* row = FindImageFormatByExtension(found);
+  if (row == nullptr || row->saveIndex < 0) return false;
+  extension = found;
+  return true;
 }
 
 int RunTexture(const CliCommand& command, const std::vector<std::string>& arguments) {
@@ -131,14 +145,14 @@ int RunTexture(const CliCommand& command, const std::vector<std::string>& argume
   }
   std::string extension;
   if (const std::vector<std::string>* format = parsed.Values("--format")) {
-    for (const FormatName& row : kFormats)
-      if (format->front() == row.name) extension = row.extension;
-    if (extension.empty())
+    if (!ExtensionFromFormat(format->front(), extension))
       return ReportError(command.name,
-                         "unknown format '" + format->front() + "' (use jpeg, tiff, bmp or png)",
+                         "unknown format '" + format->front() + "' (use " + FormatWords() + ")",
                          kExitUsage);
   } else if (!ExtensionFromOutput(output, extension)) {
-    return ReportError(output, "unknown output format (use jpg, jpeg, tif, tiff, bmp or png, or --format)",
+    return ReportError(output,
+                       "unknown output format (use " + ExtensionList(SaveFormatRows()) +
+                           ", or --format)",
                        kExitUsage);
   }
   int quality = kDefaultQuality;

@@ -7,6 +7,7 @@
 #include "imageio/CodecLimits.h"
 #include "imageio/FailureReason.h"
 #include "imageio/ImageCodec.h"
+#include "imageio/LittleEndian.h"
 
 namespace {
 
@@ -15,21 +16,7 @@ constexpr int kInfoHeaderSize = 40;
 constexpr int64_t kHeadersEnd = kFileHeaderSize + kInfoHeaderSize;  // 54
 constexpr int kPaletteEntries = 256;
 
-uint32_t U16(const uint8_t* p) {
-  const uint32_t lo = p[0];
-  const uint32_t hi = p[1];
-  return lo | (hi << 8);
-}
-
-uint32_t U32(const uint8_t* p) {
-  const uint32_t b0 = p[0];
-  const uint32_t b1 = p[1];
-  const uint32_t b2 = p[2];
-  const uint32_t b3 = p[3];
-  return b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
-}
-
-int32_t S32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
+int32_t S32(const uint8_t* p) { return static_cast<int32_t>(LoadLittle32(p)); }
 
 bool ReadExactly(FileStream& stream, void* buffer, size_t length) {
   size_t count = 0;
@@ -52,11 +39,11 @@ bool ReadHeader(FileStream& stream, BmpHeader& header, std::string& reason) {
     return Fail(reason, "not a BMP file (too short)");
   }
   if (file[0] != 'B' || file[1] != 'M') return Fail(reason, "not a BMP file (no BM signature)");
-  header.pixelOffset = U32(file + 10);
+  header.pixelOffset = LoadLittle32(file + 10);
   uint8_t size[4];
   if (!ReadExactly(stream, size, sizeof size)) return Fail(reason, "BMP header cut short");
-  if (U32(size) != kInfoHeaderSize) {
-    return Fail(reason, "unsupported BMP header of " + std::to_string(U32(size)) +
+  if (LoadLittle32(size) != kInfoHeaderSize) {
+    return Fail(reason, "unsupported BMP header of " + std::to_string(LoadLittle32(size)) +
                             " bytes (40 only)");
   }
   uint8_t info[kInfoHeaderSize];
@@ -65,9 +52,9 @@ bool ReadHeader(FileStream& stream, BmpHeader& header, std::string& reason) {
   }
   header.width = S32(info + 4);
   header.height = S32(info + 8);
-  header.bitsPerPixel = U16(info + 14);
-  header.coloursUsed = U32(info + 32);
-  header.compression = U32(info + 16);
+  header.bitsPerPixel = LoadLittle16(info + 14);
+  header.coloursUsed = LoadLittle32(info + 32);
+  header.compression = LoadLittle32(info + 16);
   return true;
 }
 

@@ -6,34 +6,23 @@
 #include "files/FileStream.h"
 #include "imageio/BmpCodec.h"
 #include "imageio/FailureReason.h"
+#include "imageio/LittleEndian.h"
 
 namespace {
 
 constexpr uint32_t kHeadersSize = 54;
 
-void Put16(uint8_t* p, uint32_t value) {
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void Put32(uint8_t* p, uint32_t value) {
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-  p[2] = static_cast<uint8_t>(value >> 16);
-  p[3] = static_cast<uint8_t>(value >> 24);
-}
-
 void FillHeaders(uint8_t* header, const RasterImage& image, uint32_t fileSize) {
   std::memset(header, 0, kHeadersSize);
   header[0] = 'B';
   header[1] = 'M';
-  Put32(header + 2, fileSize);
-  Put32(header + 10, kHeadersSize);
-  Put32(header + 14, 40);
-  Put32(header + 18, static_cast<uint32_t>(image.Width()));
-  Put32(header + 22, static_cast<uint32_t>(image.Height()));
-  Put16(header + 26, 1);
-  Put16(header + 28, 24);
+  StoreLittle32(header + 2, fileSize);
+  StoreLittle32(header + 10, kHeadersSize);
+  StoreLittle32(header + 14, 40);
+  StoreLittle32(header + 18, static_cast<uint32_t>(image.Width()));
+  StoreLittle32(header + 22, static_cast<uint32_t>(image.Height()));
+  StoreLittle16(header + 26, 1);
+  StoreLittle16(header + 28, 24);
 }
 
 // Stored rows bottom of the picture first, blue-green-red, each padded with zeros.

@@ -34,6 +34,8 @@ class CImageFile : public ImageCodec {
   void SetDecodeRegion(const PhotoRegion& region) { decodeRegion_ = region; }
   // Where the image of the last successful load lies in the photograph.
   const PhotoPart& LoadedPart() const { return loadedPart_; }
+  // The region asked for, for the JPEG driver.
+  const PhotoRegion& DecodeRegion() const { return decodeRegion_; }
 
   // Why the last Load or Save failed; empty after a success.
   const std::string& FailureReason() const { return failureReason_; }
@@ -44,9 +46,6 @@ class CImageFile : public ImageCodec {
   void SetJpegQuality(int quality) { jpegQuality_ = quality; }
 
  private:
-  bool Write(const std::string& path, const RasterImage& image, ImageFormat format, int quality,
-             int flags, bool fromExtension);
-
   std::vector<uint8_t> app1Block_;
   int32_t jpegQuality_ = 90;
   PhotoRegion decodeRegion_;

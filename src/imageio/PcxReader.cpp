@@ -4,6 +4,7 @@
 
 #include "imageio/CodecLimits.h"
 #include "imageio/FailureReason.h"
+#include "imageio/LittleEndian.h"
 #include "imageio/PcxCodec.h"
 #include "imageio/WholeFile.h"
 
@@ -12,11 +13,7 @@ namespace {
 constexpr size_t kHeaderSize = 128;
 constexpr int kLongestRun = 0xFF - 0xC0;  // 63 samples from one two-byte run
 
-int S16(const uint8_t* p) {
-  const uint32_t lo = p[0];
-  const uint32_t hi = p[1];
-  return static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
-}
+int S16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(LoadLittle16(p))); }
 
 struct PcxHeader {
   int width = 0;         // Xmax + 1

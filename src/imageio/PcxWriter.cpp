@@ -4,6 +4,7 @@
 
 #include "files/FileStream.h"
 #include "imageio/FailureReason.h"
+#include "imageio/LittleEndian.h"
 #include "imageio/PcxCodec.h"
 
 namespace {
@@ -14,11 +15,8 @@ constexpr int kMaxRun = 63;
 constexpr int kMaxWidth = 32767;
 constexpr int kMaxHeight = 32768;
 
-void Put16(uint8_t* p, int value) {
-  const auto v = static_cast<uint16_t>(value);
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
+// Signed 16-bit fields: the value's low 16 bits.
+void Put16(uint8_t* p, int value) { StoreLittle16(p, static_cast<uint16_t>(value)); }
 
 void FillHeader(uint8_t* header, int width, int height) {
   std::memset(header, 0, kHeaderSize);

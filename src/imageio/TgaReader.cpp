@@ -4,6 +4,7 @@
 
 #include "imageio/CodecLimits.h"
 #include "imageio/FailureReason.h"
+#include "imageio/LittleEndian.h"
 #include "imageio/TgaCodec.h"
 #include "imageio/WholeFile.h"
 
@@ -17,12 +18,6 @@ enum TgaImageType : uint8_t {
   TrueColourRle = 10,
   GrayScaleRle = 11,
 };
-
-uint32_t U16(const uint8_t* p) {
-  const uint32_t lo = p[0];
-  const uint32_t hi = p[1];
-  return lo | (hi << 8);
-}
 
 struct TgaHeader {
   size_t idLength = 0;
@@ -42,10 +37,10 @@ TgaHeader ParseHeader(const uint8_t* p) {
   header.idLength = p[0];
   header.colourMapType = p[1];
   header.imageType = p[2];
-  header.mapLength = U16(p + 5);
+  header.mapLength = LoadLittle16(p + 5);
   header.mapEntryBits = p[7];
-  header.width = static_cast<int>(U16(p + 12));
-  header.height = static_cast<int>(U16(p + 14));
+  header.width = static_cast<int>(LoadLittle16(p + 12));
+  header.height = static_cast<int>(LoadLittle16(p + 14));
   header.bitsPerPixel = p[16];
   header.rightToLeft = (p[17] & 0x10) != 0;
   header.topToBottom = (p[17] & 0x20) != 0;
@@ -88,7 +83,7 @@ void ToRgb(const TgaHeader& header, const uint8_t* in, uint8_t* out) {
   if (gray || header.bitsPerPixel == 8) {
     out[0] = out[1] = out[2] = in[0];
   } else if (header.bitsPerPixel == 16) {
-    const uint32_t v = U16(in);
+    const uint32_t v = LoadLittle16(in);
     const uint32_t r = (v >> 10) & 31;
     const uint32_t g = (v >> 5) & 31;
     const uint32_t b = v & 31;

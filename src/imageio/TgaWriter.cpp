@@ -5,6 +5,7 @@
 
 #include "files/FileStream.h"
 #include "imageio/FailureReason.h"
+#include "imageio/LittleEndian.h"
 #include "imageio/TgaCodec.h"
 
 namespace {
@@ -15,10 +16,8 @@ constexpr int kMaxSide = 65535;  // width and height are 16-bit fields
 void FillHeader(uint8_t* header, const RasterImage& image) {
   std::memset(header, 0, kHeaderSize);
   header[2] = 2;  // uncompressed true colour
-  header[12] = static_cast<uint8_t>(image.Width());
-  header[13] = static_cast<uint8_t>(image.Width() >> 8);
-  header[14] = static_cast<uint8_t>(image.Height());
-  header[15] = static_cast<uint8_t>(image.Height() >> 8);
+  StoreLittle16(header + 12, static_cast<uint32_t>(image.Width()));
+  StoreLittle16(header + 14, static_cast<uint32_t>(image.Height()));
   header[16] = static_cast<uint8_t>(8 * image.BytesPerPixel());
 }
 
@@ -34,8 +33,7 @@ void FillRow(const RasterImage& image, const uint8_t* in, uint8_t* out) {
       for (int x = 0; x < width; ++x) {
         uint16_t sample;
         std::memcpy(&sample, in + 2 * x, 2);
-        out[2 * x] = static_cast<uint8_t>(sample);
-        out[2 * x + 1] = static_cast<uint8_t>(sample >> 8);
+        StoreLittle16(out + 2 * x, sample);
       }
       break;
     case 3: {

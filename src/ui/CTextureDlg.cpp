@@ -9,20 +9,16 @@
 #include "geometry/Rounding.h"
 #include "geometry/TextureBuild.h"
 #include "geometry/TextureConstraints.h"
-#include "imageio/CImageFile.h"
-#include "imageio/ExifReader.h"
+#include "imageio/ImageFormats.h"
 #include "platform/Prompts.h"
 #include "ui/ControlIds.h"
 #include "ui/DialogWindow.h"
 #include "ui/HeadlessWindow.h"
+#include "ui/PhotoOpen.h"
 
 namespace {
 
 constexpr const char* kTitleSuffix = " - Orv Morvandel";
-constexpr const char* kOpenFilter =
-    "JPEG Files (*.jpg; *.jpeg)|*.jpg; *.jpeg|BMP Files (*.bmp)|*.bmp|TIFF Files (*.tif; "
-    "*.tiff)|*.tif; *.tiff|PNG Files (*.png)|*.png|Image Files (*.jpg; *.jpeg; *.bmp; *.png; "
-    "*.tif; *.tiff)|*.jpg; *.jpeg; *.bmp; *.png; *.tif; *.tiff||";
 
 constexpr const char* kStepOpen = " Open image.";
 constexpr const char* kStepAdjust =
@@ -159,7 +155,7 @@ platform::MessageAnswer CTextureDlg::Ask(const char* text, const char* caption,
 void CTextureDlg::OnOpen() {
   std::string path;
   ++modalDepth_;
-  const bool chosen = prompts_.ChooseFileToOpen("jpg", kOpenFilter, path);
+  const bool chosen = prompts_.ChooseFileToOpen("jpg", OpenFilterText(), path);
   --modalDepth_;
   if (chosen) OpenImage(path);
 }
@@ -175,51 +171,28 @@ void CTextureDlg::OpenImageRegion(const std::string& path, const PhotoRegion& ne
   textureState_ = kNone;
   imagePath_ = FilePath(path).Text();
 
-  CImageFile file;
-  file.SetDecodeRegion(needed);
-  DibImage loaded;
-  fileFailureReason_.clear();
-  // A JPEG arrives blue-green-red, as the photograph is kept.
-  if (!file.Load(path, loaded, FormatAuto, LoadKeepApp1 | LoadPreferBgr)) {
-    fileFailureReason_ = file.FailureReason();
-    Message("Opening file failed!", "Opening error",
-            platform::MessageIcon::Error);
-    sourceState_ = kFailed;
-  }
-  const PhotoPart part = file.LoadedPart();
-  if (sourceState_ == kPresent && (part.photoWidth < 2 || part.photoHeight < 2)) {
-    Message("Image width and height should be at least 2 pixels.", "Open Image",
-            platform::MessageIcon::Error);
-    sourceState_ = kFailed;
+  OpenedPhoto photo;
+  switch (OpenPhotograph(path, needed, photo, fileFailureReason_)) {
+    case PhotoOpenResult::FileFailed:
+      Message("Opening file failed!", "Opening error", platform::MessageIcon::Error);
+      sourceState_ = kFailed;
+      break;
+    case PhotoOpenResult::TooSmall:
+      Message("Image width and height should be at least 2 pixels.", "Open Image",
+              platform::MessageIcon::Error);
+      sourceState_ = kFailed;
+      break;
+    case PhotoOpenResult::Opened:
+      break;
   }
   if (sourceState_ == kPresent) {
     // The decoded image becomes the photograph without a copy.
-    source_ = std::move(loaded);
-    sourcePart_ = part;
+    source_ = std::move(photo.image);
+    sourcePart_ = photo.part;
     textureSaved_ = 0;
-    // A photograph that cannot be held in memory, or in the blue-green-red layout every
-    // build reads, counts as a file that could not be opened.
-    if (!source_.IsValid() || !source_.ConvertFormat(Bgr)) {
-      fileFailureReason_ = "not enough memory to hold the photograph";
-      Message("Opening file failed!", "Opening error",
-              platform::MessageIcon::Error);
-      sourceState_ = kFailed;
-    }
-  }
-  if (sourceState_ == kPresent) {
     sourceWidth_ = sourcePart_.photoWidth;
     sourceHeight_ = sourcePart_.photoHeight;
-    std::vector<uint8_t> block;
-    file.GetApp1Block(block);
-    double focalMm = 0;
-    double sensorMm = 0;
-    if (!block.empty()) {
-      ExifInfo exif = ParseExif(block.data(), block.size());
-      // A value that is not a number counts as absent.
-      focalMm = std::isfinite(exif.focalLength) ? exif.focalLength : 0.0;
-      sensorMm = std::isfinite(exif.sensorWidth) ? exif.sensorWidth : 0.0;
-    }
-    focalLength_ = FocalLengthPixels(sourceWidth_, sourceHeight_, focalMm, sensorMm);
+    focalLength_ = photo.focalLengthPx;
     window_->SetViewImage(DialogView::Source, source_);
     FitSource();
   } else {

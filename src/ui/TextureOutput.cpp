@@ -1,41 +1,36 @@
 #include "ui/TextureOutput.h"
 
-#include <strings.h>
+#include <vector>
+
+#include "imageio/ImageFormats.h"
 
 namespace {
 
-constexpr SaveFormatRow kSaveFormats[] = {
-    {0, "jpg"},
-    {1, "tiff"},
-    {2, "bmp"},
-    {3, "png"},
-};
-
-struct WriterRow {
-  const char* extension;
-  ImageFormat format;
-  bool usesJpegQuality;
-};
-
-constexpr WriterRow kWriters[] = {
-    {"jpg", FormatJpeg, true},  {"jpeg", FormatJpeg, true}, {"bmp", FormatBmp, false},
-    {"tif", FormatTiff, false}, {"tiff", FormatTiff, false}, {"png", FormatPng, false},
-};
+// The save options' rows, by format index, from the format table.
+const std::vector<SaveFormatRow>& SaveFormats() {
+  static const std::vector<SaveFormatRow> rows = [] {
+    std::vector<SaveFormatRow> made;
+    for (const ImageFormatRow* row : SaveFormatRows()) {
+      made.push_back({row->saveIndex, row->saveExtension.data()});
+    }
+    return made;
+  }();
+  return rows;
+}
 
 }  // namespace
 
 const SaveFormatRow& SaveFormatForIndex(int32_t formatIndex) {
-  if (formatIndex < 0 || formatIndex > 3) return kSaveFormats[0];
-  return kSaveFormats[formatIndex];
+  const std::vector<SaveFormatRow>& rows = SaveFormats();
+  if (formatIndex < 0 || formatIndex >= static_cast<int32_t>(rows.size())) return rows[0];
+  return rows[static_cast<size_t>(formatIndex)];
 }
 
 bool WriterForExtension(const std::string& extension, int jpegQuality, ImageFormat& format,
                         int& quality) {
-  for (const WriterRow& row : kWriters) {
-    if (strcasecmp(extension.c_str(), row.extension) != 0) continue;
-    format = row.format;
-    quality = row.usesJpegQuality ? jpegQuality : 100;
-    return true;
-  }
-  return false;
+  const ImageFormatRow* row = FindImageFormatByExtension(extension);
+  if (row == nullptr || row->saveIndex < 0) return false;
+  format = row->format;
+  quality = row->usesJpegQuality ? jpegQuality : 100;
+  return true;
 }

@@ -37,7 +37,10 @@ TEST_F(DialogTest, OpenCommandUsesTheFileDialog) {
   dlg.OnOpen();  // cancelled: nothing changes
   EXPECT_EQ(dlg.SourceState(), CTextureDlg::kNone);
   EXPECT_EQ(prompts.openExtension, "jpg");
-  EXPECT_EQ(prompts.openFilter.rfind("JPEG Files (*.jpg; *.jpeg)|*.jpg; *.jpeg|", 0), 0u);
+  EXPECT_EQ(prompts.openFilter,
+            "JPEG Files (*.jpg; *.jpeg)|*.jpg; *.jpeg|BMP Files (*.bmp)|*.bmp|TIFF Files (*.tif; "
+            "*.tiff)|*.tif; *.tiff|PNG Files (*.png)|*.png|Image Files (*.jpg; *.jpeg; *.bmp; "
+            "*.png; *.tif; *.tiff)|*.jpg; *.jpeg; *.bmp; *.png; *.tif; *.tiff||");
 
   prompts.fileToOpen = photoPath;
   dlg.OnOpen();

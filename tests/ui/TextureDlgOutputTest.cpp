@@ -8,6 +8,7 @@
 
 #include "DialogScript.h"
 #include "geometry/TextureBuild.h"
+#include "ui/TextureOutput.h"
 
 namespace {
 
@@ -174,6 +175,34 @@ TEST_F(OutputTest, ExtensionsSelectTheirWriterWithoutRegardToCase) {
     std::string path = temporary.File(std::string("t.") + c.extension);
     ASSERT_TRUE(dlg.SaveTexture(path, c.extension, 80)) << c.extension;
     EXPECT_EQ(Head(path, 2), c.magic) << c.extension;
+  }
+}
+
+TEST(SaveFormats, RowsByIndexAndTheWriterEachExtensionSelects) {
+  const char* extensions[] = {"jpg", "tiff", "bmp", "png"};
+  for (int32_t index = -1; index <= 4; ++index) {
+    const SaveFormatRow& row = SaveFormatForIndex(index);
+    const int32_t expected = index >= 0 && index <= 3 ? index : 0;
+    EXPECT_EQ(row.formatIndex, expected) << index;
+    EXPECT_STREQ(row.extension, extensions[expected]) << index;
+  }
+  const struct {
+    const char* extension;
+    bool known;
+    ImageFormat format;
+    int quality;
+  } cases[] = {
+      {"jpg", true, FormatJpeg, 77},  {"JPEG", true, FormatJpeg, 77}, {"tif", true, FormatTiff, 100},
+      {"TIFF", true, FormatTiff, 100}, {"bmp", true, FormatBmp, 100}, {"png", true, FormatPng, 100},
+      {"tga", false, FormatAuto, -1},  {"pcx", false, FormatAuto, -1}, {"gif", false, FormatAuto, -1},
+      {"", false, FormatAuto, -1},
+  };
+  for (const auto& c : cases) {
+    ImageFormat format = FormatAuto;
+    int quality = -1;
+    EXPECT_EQ(WriterForExtension(c.extension, 77, format, quality), c.known) << c.extension;
+    EXPECT_EQ(format, c.format) << c.extension;
+    EXPECT_EQ(quality, c.quality) << c.extension;
   }
 }
 

@@ -1,0 +1,177 @@
+#include "imageio/ImageFormats.h"
+
+#include <algorithm>
+
+#include "imageio/BmpCodec.h"
+#include "imageio/CImageFile.h"
+#include "imageio/JpegCodec.h"
+#include "imageio/PcxCodec.h"
+#include "imageio/PngCodec.h"
+#include "imageio/TgaCodec.h"
+#include "imageio/TiffCodec.h"
+
+namespace {
+
+// Readers that decode the whole picture.
+template <bool (*Read)(const std::string&, RasterImage&, std::string&)>
+bool ReadWhole(const std::string& path, RasterImage& image, CImageFile&, int, PhotoPart& part,
+               std::string& reason) {
+  if (!Read(path, image, reason)) return false;
+  part = {0, 0, image.Width(), image.Height()};
+  return true;
+}
+
+template <bool (*Read)(const std::string&, RasterImage&, const ImageCodec&, std::string&)>
+bool ReadWholeChecked(const std::string& path, RasterImage& image, CImageFile& file, int,
+                      PhotoPart& part, std::string& reason) {
+  if (!Read(path, image, file, reason)) return false;
+  part = {0, 0, image.Width(), image.Height()};
+  return true;
+}
+
+bool ReadJpegFile(const std::string& path, RasterImage& image, CImageFile& file, int flags,
+                  PhotoPart& part, std::string& reason) {
+  JpegReadRequest request;
+  request.keepApp1 = (flags & LoadKeepApp1) != 0;
+  request.estimateQuality = (flags & LoadEstimateQuality) != 0;
+  request.bgr = (flags & LoadPreferBgr) != 0;
+  request.region = file.DecodeRegion();
+  return ReadJpeg(path, image, file, request, part, reason);
+}
+
+template <bool (*Write)(const std::string&, const RasterImage&, std::string&)>
+bool WritePlain(const std::string& path, const RasterImage& image, const CImageFile&, int, int,
+                std::string& reason) {
+  return Write(path, image, reason);
+}
+
+bool WriteJpegFile(const std::string& path, const RasterImage& image, const CImageFile& file,
+                   int quality, int flags, std::string& reason) {
+  return WriteJpeg(path, image, quality, file, (flags & SaveWriteApp1) != 0, reason);
+}
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsFolded(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (FoldAscii(text[i]) != lower[i]) return false;
+  }
+  return true;
+}
+
+// The rows whose `position` is not negative, ordered by it.
+std::vector<const ImageFormatRow*> RowsBy(int8_t ImageFormatRow::*position) {
+  std::vector<const ImageFormatRow*> rows;
+  for (const ImageFormatRow& row : ImageFormatTable()) {
+    if (row.*position >= 0) rows.push_back(&row);
+  }
+  std::sort(rows.begin(), rows.end(), [position](const ImageFormatRow* a, const ImageFormatRow* b) {
+    return a->*position < b->*position;
+  });
+  return rows;
+}
+
+std::vector<std::string> Patterns(const ImageFormatRow& row) {
+  std::vector<std::string> patterns;
+  for (std::string_view extension : row.extensions) {
+    if (!extension.empty()) patterns.push_back("*." + std::string(extension));
+  }
+  return patterns;
+}
+
+std::string Joined(const std::vector<std::string>& parts, const char* separator) {
+  std::string text;
+  for (const std::string& part : parts) {
+    if (!text.empty()) text += separator;
+    text += part;
+  }
+  return text;
+}
+
+}  // namespace
+
+const std::vector<ImageFormatRow>& ImageFormatTable() {
+  // format, name, extensions, reader, writer, enumerated, save index, save extension,
+  // JPEG quality, filter entry, in "Image Files".
+  static const std::vector<ImageFormatRow> table = {
+      {FormatJpeg, "JPEG", {"jpg", "jpeg"}, ReadJpegFile, WriteJpegFile, 1, 0, "jpg", true, 0, 0},
+      {FormatPng, "PNG", {"png", ""}, ReadWholeChecked<ReadPng>, WritePlain<WritePng>, 2, 3, "png",
+       false, 3, 2},
+      {FormatBmp, "BMP", {"bmp", ""}, ReadWholeChecked<ReadBmp>, WritePlain<WriteBmp>, 0, 2, "bmp",
+       false, 1, 1},
+      {FormatTiff, "TIFF", {"tif", "tiff"}, ReadWhole<ReadTiff>, WritePlain<WriteTiff>, 3, 1,
+       "tiff", false, 2, 3},
+      {FormatTga, "TGA", {"tga", ""}, ReadWhole<ReadTga>, WritePlain<WriteTga>, 4, -1, "", false,
+       -1, -1},
+      {FormatPcx, "PCX", {"pcx", ""}, ReadWhole<ReadPcx>, WritePlain<WritePcx>, 5, -1, "", false,
+       -1, -1},
+  };
+  return table;
+}
+
+const ImageFormatRow* FindImageFormat(ImageFormat format) {
+  for (const ImageFormatRow& row : ImageFormatTable()) {
+    if (row.format == format) return &row;
+  }
+  return nullptr;
+}
+
+const ImageFormatRow* FindImageFormatByExtension(std::string_view extension) {
+  for (const ImageFormatRow& row : ImageFormatTable()) {
+    for (std::string_view known : row.extensions) {
+      if (!known.empty() && EqualsFolded(extension, known)) return &row;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<const ImageFormatRow*> SaveFormatRows() { return RowsBy(&ImageFormatRow::saveIndex); }
+
+std::vector<const ImageFormatRow*> AllFormatRows() {
+  std::vector<const ImageFormatRow*> rows;
+  for (const ImageFormatRow& row : ImageFormatTable()) rows.push_back(&row);
+  return rows;
+}
+
+std::string ExtensionList(const std::vector<const ImageFormatRow*>& rows) {
+  std::vector<std::string> extensions;
+  for (const ImageFormatRow* row : rows) {
+    for (std::string_view extension : row->extensions) {
+      if (!extension.empty()) extensions.emplace_back(extension);
+    }
+  }
+  return ChoiceList(extensions);
+}
+
+std::string ChoiceList(const std::vector<std::string>& words) {
+  std::string text;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += i + 1 == words.size() ? " or " : ", ";
+    text += words[i];
+  }
+  return text;
+}
+
+std::vector<FileFilterEntry> OpenFilterEntries() {
+  std::vector<FileFilterEntry> entries;
+  for (const ImageFormatRow* row : RowsBy(&ImageFormatRow::filterEntry)) {
+    const std::vector<std::string> patterns = Patterns(*row);
+    entries.push_back({std::string(row->name) + " Files (" + Joined(patterns, "; ") + ")",
+                       patterns});
+  }
+  std::vector<std::string> all;
+  for (const ImageFormatRow* row : RowsBy(&ImageFormatRow::filterAllImages)) {
+    for (std::string& pattern : Patterns(*row)) all.push_back(std::move(pattern));
+  }
+  entries.push_back({"Image Files (" + Joined(all, "; ") + ")", all});
+  return entries;
+}
+
+std::string OpenFilterText() {
+  std::string text;
+  for (const FileFilterEntry& entry : OpenFilterEntries()) {
+    text += entry.caption + "|" + Joined(entry.patterns, "; ") + "|";
+  }
+  return text + "|";
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The main dialog's rule for opening a photograph, shared by the dialog's open command and
+// `orv info`: the load into the display image (blue-green-red, a JPEG's first APP1 block
+// kept), the 2-pixel check, the Exif camera values and the focal length in pixels.
+#include <string>
+
+#include "image/DibImage.h"
+#include "image/PhotoRegion.h"
+
+// Which step of the rule refused the file.
+enum class PhotoOpenResult {
+  Opened,
+  FileFailed,  // the file could not be read, or not held as the photograph
+  TooSmall,    // less than 2 pixels wide or high
+};
+
+struct OpenedPhoto {
+  DibImage image;             // Bgr Depth8u: the part of the photograph that was decoded
+  PhotoPart part;             // where the image lies in the photograph
+  float focalLengthMm = 0;    // Exif; 0 when absent or not a number
+  float sensorWidthMm = 0;    // Exif; 0 when absent or not a number
+  double focalLengthPx = 0;   // from the photograph's size and the two values above
+};
+
+// Opens path by the rule; `needed` asks for the pixels of that region only (empty: the
+// whole photograph). On a refusal, reason says why ("unsupported PNG colour type
+// (palette)", "image width and height should be at least 2 pixels") and photo is
+// unspecified.
+PhotoOpenResult OpenPhotograph(const std::string& path, const PhotoRegion& needed,
+                               OpenedPhoto& photo, std::string& reason);
