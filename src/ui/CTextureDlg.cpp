@@ -292,6 +292,10 @@ void CTextureDlg::UpdateTextureControls() {
   for (int id : kTextureControls) window_->EnableControl(id, enable);
 }
 
+void CTextureDlg::SetCoordinateText(const std::string& text) {
+  window_->SetStatusText(kCoordinatePane, text);
+}
+
 void CTextureDlg::UpdateClearButton() { window_->EnableControl(IdClear, outline_.cornerCount >= 1); }
 
 void CTextureDlg::BuildTexture(int a, int b, SizeMode mode, int force) {

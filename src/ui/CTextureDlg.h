@@ -97,6 +97,8 @@ class CTextureDlg {
   void UpdateStepText();
   void UpdateTextureControls();
   void UpdateClearButton();
+  // The views' pointer readout: status pane 1.
+  void SetCoordinateText(const std::string& text);
 
   // Zoom and folder browsing.
   void SetSourceZoom(double factor, int force) { SetViewZoom(DialogView::Source, factor, force); }

@@ -1,0 +1,358 @@
+// The two views on the real widgets, hosted in a small window that stands in for the main
+// dialog, driven by real mouse events: the corner-editing walk, painting read back,
+// scroll bars, panning, cursors, the loupe and the preview's readout.
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <QTest>
+
+#include "../DialogScript.h"
+#include "Screenshot.h"
+#include "ui/qt/CPreviewView.h"
+#include "ui/qt/CSourceView.h"
+#include "ui/qt/resources/Artwork.h"
+
+namespace {
+
+// The dialog's window side with the two real views in it; everything else as headless.
+class ViewHost : public ScriptedWindow {
+ public:
+  ViewHost() {
+    window.resize(900, 420);
+    source = new CSourceView(&window);
+    preview = new CPreviewView(&window);
+    neighbour = new QWidget(&window);
+    neighbour->setGeometry(0, 380, 900, 40);
+  }
+  // Places the views so that their client areas are exactly w x h.
+  void Size(int w, int h) {
+    const int frame = source->frameWidth();
+    source->setGeometry(5, 5, w + 2 * frame, h + 2 * frame);
+    preview->setGeometry(15 + w + 2 * frame, 5, 300 + 2 * frame, 200 + 2 * frame);
+  }
+  void SetViewImage(DialogView view, const DibImage& image) override {
+    ScriptedWindow::SetViewImage(view, image);
+    if (view == DialogView::Source) {
+      source->SetImage(image);
+    } else {
+      preview->SetImage(image);
+      ++previewsHanded;
+    }
+  }
+  void ShowViewEmpty(DialogView view, bool notice) override {
+    ScriptedWindow::ShowViewEmpty(view, notice);
+    if (view == DialogView::Source) {
+      source->ShowEmpty(notice);
+    } else {
+      preview->ShowEmpty();
+    }
+  }
+  void RedrawView(DialogView view) override {
+    ScriptedWindow::RedrawView(view);
+    (view == DialogView::Source ? static_cast<ZoomViewWidget*>(source) : preview)->Redraw();
+  }
+  void SetViewZoom(DialogView view, double factor) override {
+    ScriptedWindow::SetViewZoom(view, factor);
+    (view == DialogView::Source ? static_cast<ZoomViewWidget*>(source) : preview)->SetZoom(factor);
+  }
+  void ViewportSize(DialogView view, int& width, int& height) const override {
+    const Rect r = (view == DialogView::Source ? static_cast<ZoomViewWidget*>(source) : preview)
+                       ->ViewportRect();
+    width = r.Width();
+    height = r.Height();
+  }
+
+  QWidget window;
+  CSourceView* source;
+  CPreviewView* preview;
+  QWidget* neighbour;
+  int previewsHanded = 0;
+};
+
+class ViewsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder.Path().empty());
+    photoPath = folder.File("wall.bmp");
+    ASSERT_TRUE(WritePatternPhoto(photoPath, 400, 300));
+    host.Size(400, 300);
+    host.source->SetOwner(&dlg);
+    host.preview->SetOwner(&dlg);
+    dlg.SetFaceSize(4, 3);
+    dlg.AttachWindow(&host);
+    dlg.StartRun();
+    host.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.window));
+  }
+  void TearDown() override { dlg.AttachWindow(nullptr); }
+
+  void Open(const std::string& path) {
+    dlg.OpenImage(path);
+    QApplication::processEvents();
+  }
+  // Widget position of a client point of the source view.
+  QPoint At(Point client) const {
+    return host.source->contentsRect().topLeft() + QPoint(client.x, client.y);
+  }
+  void Click(Point client, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::mouseMove(host.source, At(client));
+    QTest::mouseClick(host.source, Qt::LeftButton, modifiers, At(client));
+  }
+  QColor SourcePixel(Point client) {
+    return host.source->grab().toImage().pixelColor(At(client));
+  }
+  // The photograph's pixel as the view shows it (stored blue, green, red).
+  QColor PhotoPixel(Point image) const {
+    const uint8_t* p = dlg.SourceImage().PictureRow(image.y) + 3 * image.x;
+    return QColor(p[2], p[1], p[0]);
+  }
+  void PlaceRectangle() {
+    for (const Point& corner : kRectangle) Click(corner);
+  }
+
+  ScratchFolder folder;
+  std::string photoPath;
+  ScriptedPrompts prompts;
+  ViewHost host;
+  CTextureDlg dlg{prompts};
+};
+
+TEST_F(ViewsTest, FourClicksGrabAtFivePixelsDragAndAFifthClick) {
+  Open(photoPath);
+  ASSERT_EQ(host.source->Mechanics().Zoom(), 1.0);
+  const int historyStart = dlg.History().Count();
+  Click(kRectangle[0]);
+  Click(kRectangle[1]);
+  Click(kRectangle[2]);
+  EXPECT_EQ(dlg.Outline().cornerCount, 3);
+  EXPECT_EQ(host.previewsHanded, 0);
+  Click(kRectangle[3]);
+  const Quadrangle& q = dlg.Outline();
+  EXPECT_EQ(q.cornerCount, 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(q.corners[i], kRectangle[i]) << i;
+  EXPECT_EQ(q.editState, 0);  // resting on the corner just released
+  EXPECT_EQ(dlg.History().Count(), historyStart + 4);
+  EXPECT_EQ(host.previewsHanded, 1);  // handed over once
+  EXPECT_EQ(dlg.TextureState(), CTextureDlg::kPresent);
+  EXPECT_EQ(host.StatusText(kStepPane).rfind(" Adjust texture ratio", 0), 0u);
+  SaveScreenshot(host.window, QStringLiteral("views-outline-complete"));
+
+  // A press exactly 5 pixels from corner 2 grabs it and moves it to the press; a drag
+  // carries it along.
+  const Point grab{kRectangle[2].x - 3, kRectangle[2].y - 4};
+  QTest::mouseMove(host.source, At(grab));
+  QTest::mousePress(host.source, Qt::LeftButton, {}, At(grab));
+  EXPECT_EQ(q.activeCorner, 2);
+  EXPECT_EQ(q.editState, 1);
+  EXPECT_EQ(q.corners[2], grab);
+  EXPECT_EQ(host.source->cursor().shape(), Qt::BitmapCursor);  // the transparent one
+  QTest::mouseMove(host.source, At({330, 250}));
+  EXPECT_EQ(q.corners[2], (Point{330, 250}));
+  EXPECT_EQ(host.StatusText(kCoordinatePane), " [330; 250]");
+  QTest::mouseRelease(host.source, Qt::LeftButton, {}, At({330, 250}));
+  EXPECT_EQ(q.corners[2], (Point{330, 250}));
+  EXPECT_EQ(host.previewsHanded, 2);
+  EXPECT_EQ(dlg.History().Count(), historyStart + 5);
+  EXPECT_EQ(host.source->cursor().shape(), Qt::ArrowCursor);
+
+  // Six pixels away is no grab: the fifth click starts a new outline at the click.
+  Click({kRectangle[0].x + 6, kRectangle[0].y});
+  EXPECT_EQ(q.cornerCount, 1);
+  EXPECT_EQ(q.corners[0], (Point{kRectangle[0].x + 6, kRectangle[0].y}));
+  EXPECT_FALSE(host.ViewOf(DialogView::Preview).hasImage);
+  EXPECT_EQ(dlg.History().Count(), historyStart + 6);
+}
+
+TEST_F(ViewsTest, LeavingWhileDraggingHandsTheOutlineOverOnce) {
+  Open(photoPath);
+  Click(kRectangle[0]);
+  Click(kRectangle[1]);
+  Click(kRectangle[2]);
+  // The fourth corner is held and dragged out of the view.
+  QTest::mouseMove(host.source, At(kRectangle[3]));
+  QTest::mousePress(host.source, Qt::LeftButton, {}, At(kRectangle[3]));
+  QTest::mouseMove(host.source, At({60, 280}));
+  const int history = dlg.History().Count();
+  QTest::mouseMove(host.source, At({60, 330}));  // below the view
+  EXPECT_EQ(dlg.Outline().editState, -1);
+  EXPECT_EQ(dlg.Outline().corners[3], (Point{60, 280}));  // where it last was inside
+  EXPECT_EQ(host.previewsHanded, 1);
+  EXPECT_EQ(dlg.History().Count(), history + 1);
+  EXPECT_EQ(host.StatusText(kCoordinatePane), "");
+  QTest::mouseMove(host.source, At({60, 340}));
+  QTest::mouseRelease(host.source, Qt::LeftButton, {}, At({60, 340}));
+  EXPECT_EQ(host.previewsHanded, 1);
+  EXPECT_EQ(dlg.History().Count(), history + 1);
+}
+
+TEST_F(ViewsTest, ShiftClickNeverPlacesACornerAndAFittingPictureDoesNotPan) {
+  Open(photoPath);
+  Click({100, 100}, Qt::ShiftModifier);
+  EXPECT_EQ(dlg.Outline().cornerCount, 0);
+  EXPECT_FALSE(host.source->Mechanics().Panning());
+  QTest::mousePress(host.source, Qt::RightButton, {}, At({100, 100}));
+  EXPECT_FALSE(host.source->Mechanics().Panning());
+  QTest::mouseRelease(host.source, Qt::RightButton, {}, At({100, 100}));
+}
+
+TEST_F(ViewsTest, PaintShowsOutlineMarkersAndWhiteMargins) {
+  Open(photoPath);
+  PlaceRectangle();
+  QTest::mouseMove(host.source, At({200, 150}));  // rest nowhere near a corner
+  EXPECT_EQ(dlg.Outline().editState, -1);
+  const QImage look = host.source->grab().toImage();
+  auto px = [&](Point p) { return look.pixelColor(At(p)); };
+  EXPECT_EQ(px({200, 40}), QColor(255, 0, 0));   // top edge
+  EXPECT_EQ(px({50, 150}), QColor(255, 0, 0));   // left edge, closed back to corner 0
+  EXPECT_EQ(px({200, 41}), PhotoPixel({200, 41}));
+  // A placed corner is a filled circle: red ring, white inside.
+  EXPECT_EQ(px({350, 40 - 5}), QColor(255, 0, 0));
+  EXPECT_EQ(px({350 + 2, 40 + 2}), QColor(255, 255, 255));
+
+  // Resting on a corner shows it as a ring only.
+  QTest::mouseMove(host.source, At({352, 42}));
+  EXPECT_EQ(dlg.Outline().editState, 0);
+  EXPECT_EQ(SourcePixel({352, 42}), PhotoPixel({352, 42}));
+
+  // A small picture is centred on white.
+  const std::string small = folder.File("small.bmp");
+  ASSERT_TRUE(WritePatternPhoto(small, 100, 80));
+  Open(small);
+  dlg.SetSourceZoom(1.0, 1);
+  QApplication::processEvents();
+  EXPECT_EQ(host.source->Mechanics().OffsetX(), 150);
+  EXPECT_EQ(host.source->Mechanics().OffsetY(), 110);
+  EXPECT_EQ(SourcePixel({149, 150}), QColor(255, 255, 255));
+  EXPECT_EQ(SourcePixel({150, 110}), PhotoPixel({0, 0}));
+  EXPECT_EQ(SourcePixel({249, 189}), PhotoPixel({99, 79}));
+  EXPECT_EQ(SourcePixel({250, 189}), QColor(255, 255, 255));
+  SaveScreenshot(*host.source, QStringLiteral("source-centred-small-picture"));
+}
+
+TEST_F(ViewsTest, FailedLoadShowsTheNoticeOnWhite) {
+  Open(folder.File("missing.jpg"));
+  EXPECT_TRUE(host.source->LoadFailed());
+  const QImage look = host.source->grab().toImage();
+  int ink = 0;
+  for (int x = 120; x < 280; ++x)
+    for (int y = 130; y < 170; ++y) ink += qGray(look.pixel(At({x, y}))) < 100;
+  EXPECT_GT(ink, 30);
+  EXPECT_EQ(look.pixelColor(At({10, 10})), QColor(255, 255, 255));
+  SaveScreenshot(*host.source, QStringLiteral("source-load-failed"));
+  // It ignores the mouse.
+  Click({200, 150});
+  EXPECT_EQ(dlg.Outline().cornerCount, 0);
+}
+
+TEST_F(ViewsTest, ScrollBarArrowsMoveOnePixelAndThePageAreaTwenty) {
+  Open(photoPath);
+  dlg.SetSourceZoom(4.0, 1);
+  QApplication::processEvents();
+  const ZoomView& m = host.source->Mechanics();
+  ASSERT_TRUE(m.HorizontalBar().shown);
+  ASSERT_TRUE(m.VerticalBar().shown);
+  QScrollBar* bar = nullptr;
+  for (QScrollBar* b : host.source->findChildren<QScrollBar*>())
+    if (b->orientation() == Qt::Horizontal) bar = b;
+  ASSERT_NE(bar, nullptr);
+  const int start = m.ScrollX();
+  EXPECT_EQ(start, (1600 - m.Viewport().Width()) / 2);  // zoomed in from the fit: centred
+  const int arrow = bar->height() / 2;
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - arrow, arrow));
+  EXPECT_EQ(m.ScrollX(), start + 1);
+  EXPECT_EQ(bar->value(), start + 1);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(arrow, arrow));
+  EXPECT_EQ(m.ScrollX(), start);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3 * arrow - 4, arrow));
+  EXPECT_EQ(m.ScrollX(), start + 20);
+  SaveScreenshot(*host.source, QStringLiteral("source-zoom-400-scroll-bars"));
+
+  // The right button pans, within the picture.
+  const Point from{200, 150};
+  QTest::mouseMove(host.source, At(from));
+  QTest::mousePress(host.source, Qt::RightButton, {}, At(from));
+  EXPECT_TRUE(m.Panning());
+  EXPECT_EQ(host.source->cursor().hotSpot(), QPoint(0, 0));
+  EXPECT_EQ(host.source->cursor().shape(), Qt::BitmapCursor);
+  const int x = m.ScrollX(), y = m.ScrollY();
+  QTest::mouseMove(host.source, At({150, 120}));
+  EXPECT_EQ(m.ScrollX(), x + 50);
+  EXPECT_EQ(m.ScrollY(), y + 30);
+  EXPECT_EQ(bar->value(), x + 50);
+  QTest::mouseRelease(host.source, Qt::RightButton, {}, At({150, 120}));
+  EXPECT_FALSE(m.Panning());
+  EXPECT_EQ(host.source->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(ViewsTest, LoupeShowsTheCornersOwnPixelAwayFromThePointer) {
+  Open(photoPath);
+  Click(kRectangle[0]);
+  const Point held{53, 43};  // within 5 pixels of corner 0
+  QTest::mouseMove(host.source, At(held));
+  QTest::mousePress(host.source, Qt::LeftButton, {}, At(held));
+  QTest::mouseMove(host.source, At({54, 47}));
+  const QImage look = host.source->grab().toImage();
+  const LoupePlan& loupe = host.source->Loupe();
+  ASSERT_TRUE(loupe.shown);
+  const Rect& port = host.source->Mechanics().Viewport();
+  EXPECT_EQ(loupe.inset.right, port.right - kLoupeMargin);  // far from the top-left pointer
+  EXPECT_EQ(loupe.inset.bottom, port.bottom - kLoupeMargin);
+  EXPECT_EQ(loupe.factor, 4);
+  // Every screen pixel of the corner's cell shows the corner's photograph pixel.
+  for (int y = loupe.cell.top; y < loupe.cell.bottom; ++y)
+    for (int x = loupe.cell.left; x < loupe.cell.right; ++x)
+      EXPECT_EQ(look.pixelColor(At({x, y})), PhotoPixel({54, 47})) << x << "," << y;
+  // Its neighbour to the right is the next photograph pixel.
+  EXPECT_EQ(look.pixelColor(At({loupe.cell.right + 1, loupe.cell.top + 1})), PhotoPixel({55, 47}));
+  SaveScreenshot(host.window, QStringLiteral("source-corner-held-with-loupe"));
+  QTest::mouseRelease(host.source, Qt::LeftButton, {}, At({54, 47}));
+  QApplication::processEvents();
+  host.source->grab();
+  EXPECT_FALSE(host.source->Loupe().shown);
+  EXPECT_EQ(dlg.Outline().corners[0], (Point{54, 47}));
+}
+
+TEST_F(ViewsTest, PreviewReadsTexturePixelsAndOnlyPans) {
+  Open(photoPath);
+  PlaceRectangle();
+  ASSERT_TRUE(host.preview->ImageLoaded());
+  SaveScreenshot(*host.preview, QStringLiteral("preview-fitted"));
+  dlg.SetPreviewZoom(4.0, 1);
+  QApplication::processEvents();
+  const ZoomView& m = host.preview->Mechanics();
+  QScrollBar* bar = host.preview->findChildren<QScrollBar*>().front();
+  const QSignalBlocker quiet(bar);
+  // Scroll to the origin by panning to the far corner.
+  QTest::mouseMove(host.preview, host.preview->contentsRect().topLeft() + QPoint(5, 5));
+  QTest::mousePress(host.preview, Qt::LeftButton, Qt::ShiftModifier,
+                    host.preview->contentsRect().topLeft() + QPoint(5, 5));
+  ASSERT_TRUE(m.Panning());
+  QTest::mouseMove(host.preview, host.preview->contentsRect().topLeft() + QPoint(270, 170));
+  QTest::mouseMove(host.preview, host.preview->contentsRect().topLeft() + QPoint(270, 170));
+  QTest::mouseRelease(host.preview, Qt::LeftButton, Qt::ShiftModifier,
+                      host.preview->contentsRect().topLeft() + QPoint(270, 170));
+  for (int i = 0; i < 40 && (m.ScrollX() > 0 || m.ScrollY() > 0); ++i) {
+    QTest::mousePress(host.preview, Qt::RightButton, {}, host.preview->contentsRect().topLeft() + QPoint(5, 5));
+    QTest::mouseMove(host.preview, host.preview->contentsRect().topLeft() + QPoint(270, 170));
+    QTest::mouseRelease(host.preview, Qt::RightButton, {}, host.preview->contentsRect().topLeft() + QPoint(270, 170));
+  }
+  ASSERT_EQ(m.ScrollX(), 0);
+  ASSERT_EQ(m.ScrollY(), 0);
+  QTest::mouseMove(host.preview, host.preview->contentsRect().topLeft() + QPoint(9, 13));
+  EXPECT_EQ(host.StatusText(kCoordinatePane), " [2; 3]");
+  const Quadrangle before = dlg.Outline();
+  QTest::mouseClick(host.preview, Qt::LeftButton, {}, host.preview->contentsRect().topLeft() + QPoint(9, 13));
+  EXPECT_EQ(dlg.Outline().cornerCount, before.cornerCount);
+  EXPECT_FALSE(m.Panning());
+  SaveScreenshot(*host.preview, QStringLiteral("preview-zoom-400"));
+
+  // An empty preview ignores the mouse and leaves the pane alone.
+  dlg.OnClear();
+  EXPECT_FALSE(host.preview->ImageLoaded());
+  QTest::mouseMove(host.preview, host.preview->contentsRect().topLeft() + QPoint(20, 20));
+  EXPECT_EQ(host.StatusText(kCoordinatePane), " [2; 3]");
+  EXPECT_EQ(host.preview->grab().toImage().pixelColor(host.preview->contentsRect().topLeft() + QPoint(20, 20)),
+            QColor(255, 255, 255));
+}
+
+}  // namespace
