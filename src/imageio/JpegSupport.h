@@ -16,5 +16,5 @@ struct JpegErrorManager {
 };
 
 // Installs the standard error manager with an error exit that keeps the library's message
-// in `message` and jumps to `recovery` without printing it; warnings still go to stderr.
+// in `message` and jumps to `recovery` without printing it; warnings are not printed either.
 jpeg_error_mgr* InstallJpegErrorManager(JpegErrorManager& errors);

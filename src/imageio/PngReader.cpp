@@ -117,7 +117,7 @@ bool ReadPng(const std::string& path, RasterImage& image, const ImageCodec& code
     return false;
   }
   context.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context.error, KeepPngError,
-                                       nullptr);
+                                       IgnorePngWarning);
   if (context.png == nullptr) {
     std::fclose(context.file);
     return Fail(reason, "not enough memory");

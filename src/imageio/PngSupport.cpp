@@ -7,3 +7,5 @@ void KeepPngError(png_structp png, png_const_charp message) {
   std::snprintf(kept->text, sizeof kept->text, "%s", message != nullptr ? message : "PNG error");
   png_longjmp(png, 1);
 }
+
+void IgnorePngWarning(png_structp, png_const_charp) {}

@@ -10,3 +10,6 @@ struct PngMessage {
 // The library's error callback: keeps the message in the PngMessage given to
 // png_create_*_struct as the error pointer, then jumps to the structure's recovery point.
 [[noreturn]] void KeepPngError(png_structp png, png_const_charp message);
+// The library's warning callback: warnings (a damaged ancillary chunk the library skips) are
+// not printed.
+void IgnorePngWarning(png_structp png, png_const_charp message);

@@ -96,7 +96,7 @@ bool WritePng(const std::string& path, const RasterImage& image, std::string& re
   }
   bool written = Fail(reason, "not enough memory");  // until both structures exist
   context.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context.error, KeepPngError,
-                                        nullptr);
+                                        IgnorePngWarning);
   if (context.png != nullptr) {
     context.info = png_create_info_struct(context.png);
     if (context.info != nullptr) {

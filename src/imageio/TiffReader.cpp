@@ -7,6 +7,7 @@
 #include "imageio/CodecLimits.h"
 #include "imageio/FailureReason.h"
 #include "imageio/TiffCodec.h"
+#include "imageio/TiffSupport.h"
 
 namespace {
 
@@ -70,12 +71,17 @@ bool ReadTiff(const std::string& path, RasterImage& image, std::string& reason) 
   if (descriptor < 0) {
     return false;
   }
+  TiffMessages messages;  // outlives the handle: closing may report too
+  TIFFOpenOptions* options = KeepTiffMessages(messages);
   // Read, never mapped: a mapped file that shrinks under the reader kills the process.
-  TiffHandle handle(TIFFFdOpen(descriptor, path.c_str(), "rm"));
+  TiffHandle handle(options != nullptr
+                        ? TIFFFdOpenExt(descriptor, path.c_str(), "rm", options)
+                        : nullptr);
+  TIFFOpenOptionsFree(options);
   TIFF* tiff = handle.get();
   if (tiff == nullptr) {
     close(descriptor);
-    return Fail(reason, "not a readable TIFF file");
+    return Fail(reason, messages.error[0] != '\0' ? messages.error : "not a readable TIFF file");
   }
   uint32_t width = 0;
   uint32_t length = 0;
@@ -103,7 +109,9 @@ bool ReadTiff(const std::string& path, RasterImage& image, std::string& reason) 
   uint8_t* const* table = image.Rows();
   for (int r = 0; r < rows; ++r) {
     if (TIFFReadScanline(tiff, table[rows - 1 - r], static_cast<uint32_t>(r), 0) < 0) {
-      return Fail(reason, "TIFF row " + std::to_string(r) + " cannot be read");
+      return Fail(reason, messages.error[0] != '\0'
+                              ? std::string(messages.error)
+                              : "TIFF row " + std::to_string(r) + " cannot be read");
     }
   }
   return true;

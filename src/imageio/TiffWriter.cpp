@@ -5,6 +5,7 @@
 
 #include "imageio/FailureReason.h"
 #include "imageio/TiffCodec.h"
+#include "imageio/TiffSupport.h"
 
 namespace {
 
@@ -44,7 +45,10 @@ bool WriteTiff(const std::string& path, const RasterImage& image, std::string& r
     return Fail(reason, "TIFF cannot hold " + LayoutName(image.Format(), image.Depth()) +
                             " images (8-bit RGB or 4-channel only)");
   }
-  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  TiffMessages messages;  // the library's messages are not printed
+  TIFFOpenOptions* options = KeepTiffMessages(messages);
+  TIFF* tiff = options != nullptr ? TIFFOpenExt(path.c_str(), "w", options) : nullptr;
+  TIFFOpenOptionsFree(options);
   if (tiff == nullptr) {
     return FailWithErrno(reason, "cannot create the file");
   }

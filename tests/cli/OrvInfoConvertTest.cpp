@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 
 #include <cmath>
@@ -34,18 +35,16 @@ class OrvTest : public ::testing::Test {
   }
 
   // One failure: the status, a single "orv: " line naming the subject (and the reason, when
-  // one is given), nothing on stdout. The codec libraries' own warnings may come before it.
+  // one is given) as all of stderr, nothing on stdout.
   void ExpectFailure(const OrvRun& run, int status, const std::string& subject,
                      const std::string& reason = "") {
     EXPECT_EQ(run.status, status);
     EXPECT_TRUE(run.out.empty()) << run.out;
-    const size_t last = run.err.rfind('\n', run.err.size() >= 2 ? run.err.size() - 2 : 0);
-    const std::string lastLine = run.err.substr(last == std::string::npos ? 0 : last + 1);
-    EXPECT_EQ(lastLine.rfind("orv: " + subject + ": ", 0), 0u) << run.err;
-    EXPECT_EQ(run.err.find("orv: "), run.err.size() - lastLine.size()) << run.err;
-    EXPECT_EQ(lastLine.back(), '\n');
+    EXPECT_EQ(run.err.rfind("orv: " + subject + ": ", 0), 0u) << run.err;
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     if (!reason.empty()) {
-      EXPECT_EQ(lastLine, "orv: " + subject + ": " + reason + "\n");
+      EXPECT_EQ(run.err, "orv: " + subject + ": " + reason + "\n");
     }
   }
 
@@ -143,6 +142,9 @@ TEST_F(OrvTest, InfoFailures) {
   ASSERT_TRUE(file.Save(folder_.File("thin.png"), thin, FormatPng, 0, 0));
   ASSERT_TRUE(file.Save(folder_.File("rgba.png"), rgba, FormatPng, 0, 0));
   WriteBytes(folder_.File("broken.jpg"), {0xFF, 0xD8, 0xFF});
+  WriteBytes(folder_.File("broken.tif"), {'+', '+', 42, 0, 8, 0, 0, 0});
+  ASSERT_EQ(mkfifo(folder_.File("pipe.jpg").c_str(), 0600), 0);  // no writer: must not wait
+  ASSERT_EQ(mkdir(folder_.File("folder.png").c_str(), 0700), 0);
 
   const struct {
     const char* name;
@@ -152,6 +154,9 @@ TEST_F(OrvTest, InfoFailures) {
       {"thin.png", "image width and height should be at least 2 pixels"},
       {"rgba.png", "8-bit 4-channel images cannot be displayed (8-bit gray or colour only)"},
       {"broken.jpg", "JPEG datastream contains no image"},
+      {"broken.tif", "Not a TIFF or MDI file, bad magic number 11051 (0x2b2b)"},
+      {"pipe.jpg", "not a regular file"},
+      {"folder.png", "not a regular file"},
       {"a.gif", "unknown file extension (use jpg, jpeg, png, bmp, tif, tiff, tga or pcx)"},
   };
   for (const auto& c : cases) {

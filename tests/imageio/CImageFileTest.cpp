@@ -194,11 +194,15 @@ TEST_F(CImageFileTest, AFifoOrAFolderIsRefusedInEveryFormat) {
       FifoFeeder feeder(fifo, ReadBytes(real));
       MemoryImage loaded;
       EXPECT_FALSE(file.Load(fifo, loaded, FormatAuto, LoadKeepApp1));
+      EXPECT_EQ(file.FailureReason(), "not a regular file");
     }
+    EXPECT_FALSE(file.Save(fifo, picture_, FormatAuto, 90, 0));  // nor written to
+    EXPECT_EQ(file.FailureReason(), "not a regular file");
     const std::string folder = folder_.File(std::string("folder.") + extension);
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     MemoryImage loaded;
     EXPECT_FALSE(file.Load(folder, loaded, FormatAuto, LoadKeepApp1));
+    EXPECT_EQ(file.FailureReason(), "not a regular file");
   }
   std::signal(SIGPIPE, savedPipeHandler);
 }
