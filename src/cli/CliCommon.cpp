@@ -33,6 +33,17 @@ void ReplaceNonFinite(nlohmann::ordered_json& value) {
   }
 }
 
+// The number a person reads: 7 significant digits, the precision of a 32-bit float.
+void DropFloatNoise(nlohmann::ordered_json& value) {
+  if (value.is_number_float()) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", value.get<double>());
+    value = std::strtod(text, nullptr);
+  } else if (value.is_structured()) {
+    for (auto& element : value) DropFloatNoise(element);
+  }
+}
+
 }  // namespace
 
 bool CliArguments::Has(const std::string& name) const { return Values(name) != nullptr; }
@@ -127,7 +138,21 @@ bool ParsePair(const std::string& text, char separator, int& a, int& b) {
   return ParseInteger(text.substr(0, at), a) && ParseInteger(text.substr(at + 1), b);
 }
 
+bool ParseDecimal(const std::string& text, double& value) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  if (begin == end || *begin == '+') return false;
+  double read = 0;
+  const auto [stop, error] = std::from_chars(begin, end, read, std::chars_format::fixed);
+  if (error != std::errc() || stop != end || !std::isfinite(read)) return false;
+  value = read;
+  return true;
+}
+
 void CliResult::Add(const std::string& key, const std::string& value) { fields_[key] = value; }
+
+void CliResult::Add(const std::string& key, bool value) { fields_[key] = value; }
 
 void CliResult::Add(const std::string& key, const char* value) {
   fields_[key] = std::string(value);
@@ -150,7 +175,9 @@ void CliResult::Print(bool json, std::FILE* stream) const {
     return;
   }
   for (const auto& [key, value] : fields_.items()) {
-    const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+    nlohmann::ordered_json shown = value;
+    DropFloatNoise(shown);
+    const std::string text = shown.is_string() ? shown.get<std::string>() : shown.dump();
     std::fprintf(stream, "%s: %s\n", key.c_str(), text.c_str());
   }
 }

@@ -51,9 +51,14 @@ int ReportError(const std::string& subject, const std::string& reason, int statu
 bool ParseInteger(const std::string& text, int& value);
 // Two whole numbers around a separator: "4:3", "300x200", "10,20".
 bool ParsePair(const std::string& text, char separator, int& a, int& b);
+// A finite decimal number: an optional sign, digits, an optional fraction ("12", "-0.5",
+// "+7.25", ".5"); no exponent, no blanks.
+bool ParseDecimal(const std::string& text, double& value);
 
-// The fields of one result, in the order added. Printed as one JSON object or as
-// "key: value" lines. A number that is not finite is stored as 0, so neither form can
+// The fields of one result, in the order added. Printed as one JSON object, numbers in
+// full precision, or as "key: value" lines for people, numbers to 7 significant digits so
+// that values that went through 32-bit floats print without their noise (2250.0, not
+// 2250.0000558793536). A number that is not finite is stored as 0, so neither form can
 // hold NaN or infinity.
 class CliResult {
  public:
@@ -63,6 +68,7 @@ class CliResult {
   void Add(const std::string& key, int value) { Add(key, static_cast<int64_t>(value)); }
   void Add(const std::string& key, double value);
   void Add(const std::string& key, nlohmann::ordered_json value);
+  void Add(const std::string& key, bool value);
 
   void Print(bool json, std::FILE* stream) const;
 

@@ -9,22 +9,27 @@ namespace {
 int RunGuess(const CliCommand& command, const std::vector<std::string>& arguments) {
   CliArguments parsed;
   if (const int status =
-          ParseArguments(command, arguments, {{"--corners", 4}, {"--json", 0}}, 1, parsed);
+          ParseArguments(command, arguments, WithPhotoOptions({{"--corners", 4}, {"--json", 0}}),
+                         1, parsed);
       status >= 0) {
     return status;
   }
   Point corners[4];
   if (const int status = ParseCorners(command, parsed, corners); status >= 0) return status;
+  PhotoOptions photoOptions;
+  if (const int status = ParsePhotoOptions(command, parsed, photoOptions); status >= 0)
+    return status;
 
   const std::string& path = parsed.positional[0];
   CliDialog run;
-  if (const int status = run.OpenPhoto(path); status >= 0) return status;
+  if (const int status = run.OpenPhoto(path, photoOptions); status >= 0) return status;
   if (const int status = run.PlaceOutline(corners, path); status >= 0) return status;
 
   CTextureDlg& dialog = run.Dialog();
   CliResult result;
-  result.Add("focal_length_px", dialog.FocalLength());
+  AddFocalFields(result, dialog);
   result.Add("guessed_ratio", dialog.GuessedRatio());
+  AddRatioRange(result, dialog);
   result.Add("ordered_corners", CornersJson(dialog.Outline().orderedCorners));
   result.Print(parsed.Has("--json"), stdout);
   return kExitOk;
@@ -34,14 +39,22 @@ int RunGuess(const CliCommand& command, const std::vector<std::string>& argument
 
 const CliCommand kGuessCommand = {
     "guess",
-    "guess PHOTO --corners X,Y X,Y X,Y X,Y [--json]",
+    "guess PHOTO --corners X,Y X,Y X,Y X,Y [--no-auto-orient] [FOCAL OPTIONS] [--json]",
     "Estimate the real aspect ratio of a wall marked on a photograph.",
-    "Loads PHOTO as the dialog opens it, puts the four corners (any click order, each\n"
-    "inside the photograph) into top-left, top-right, bottom-right, bottom-left order and\n"
-    "estimates the wall's width over height from the perspective and the focal length.\n"
-    "Prints focal_length_px, guessed_ratio and ordered_corners.\n"
+    "Loads PHOTO as the dialog opens it (upright by its Exif orientation), puts the four\n"
+    "corners (any order, each inside the photograph) into order around their centre and\n"
+    "then into top-left, top-right, bottom-right, bottom-left order, and estimates the\n"
+    "wall's width over height from the perspective and the focal length. Prints\n"
+    "focal_length_px, focal_length_source (sensor, 35mm, focal_only, default or given),\n"
+    "guessed_ratio, guessed_ratio_range (when the focal length is only a guess: the ratios\n"
+    "for 24 mm and 70 mm equivalent lenses) and ordered_corners.\n"
     "\n"
-    "  --corners X,Y X,Y X,Y X,Y   the wall's corners in photograph pixels\n"
+    "  --corners X,Y X,Y X,Y X,Y   the wall's corners in photograph pixels; fractions are\n"
+    "                              rounded half up\n"
+    "  --no-auto-orient            corners in the stored pixels, not the upright photograph\n"
+    "  --focal-length MM           with --sensor-width MM: the lens and the sensor's longer side\n"
+    "  --focal-35mm MM             or the 35 mm-equivalent focal length\n"
+    "  --focal-px N                or the focal length in pixels\n"
     "  --json                      print one JSON object instead of key: value lines\n",
     RunGuess,
 };

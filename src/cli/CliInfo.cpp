@@ -3,45 +3,66 @@
 #include <vector>
 
 #include "CliCommands.h"
+#include "CliTextureRun.h"
 #include "ui/PhotoOpen.h"
 
 namespace {
 
 int RunInfo(const CliCommand& command, const std::vector<std::string>& arguments) {
   CliArguments parsed;
-  if (const int status = ParseArguments(command, arguments, {{"--json", 0}}, 1, parsed);
+  if (const int status =
+          ParseArguments(command, arguments, WithPhotoOptions({{"--json", 0}}), 1, parsed);
       status >= 0) {
     return status;
   }
+  PhotoOptions photoOptions;
+  if (const int status = ParsePhotoOptions(command, parsed, photoOptions); status >= 0)
+    return status;
   const std::string& path = parsed.positional[0];
 
   // Opened by the dialog's own rule.
   OpenedPhoto photo;
   std::string reason;
-  if (OpenPhotograph(path, PhotoRegion{}, photo, reason) != PhotoOpenResult::Opened) {
+  if (OpenPhotograph(path, PhotoRegion{}, photo, reason, photoOptions.autoOrient) !=
+      PhotoOpenResult::Opened) {
     return ReportError(path, reason, kExitFailure);
+  }
+  const int width = photo.part.photoWidth;
+  const int height = photo.part.photoHeight;
+  if (const double given = GivenFocalPixels(photoOptions, width, height); given > 0) {
+    photo.focalLengthPx = given;
+    photo.focalSource = FocalLengthSource::Given;
   }
 
   CliResult result;
-  result.Add("width", photo.part.photoWidth);
-  result.Add("height", photo.part.photoHeight);
+  result.Add("width", width);
+  result.Add("height", height);
+  result.Add("orientation", photo.orientation);
   result.Add("focal_length_mm", FloatForDisplay(photo.focalLengthMm));
   result.Add("sensor_width_mm", FloatForDisplay(photo.sensorWidthMm));
+  result.Add("focal_length_35mm", FloatForDisplay(photo.focalLength35mm));
   result.Add("focal_length_px", photo.focalLengthPx);
+  result.Add("focal_length_source", FocalLengthSourceName(photo.focalSource));
   result.Print(parsed.Has("--json"), stdout);
   return kExitOk;
 }
 
 }  // namespace
-
 const CliCommand kInfoCommand = {
     "info",
-    "info PHOTO [--json]",
+    "info PHOTO [--no-auto-orient] [FOCAL OPTIONS] [--json]",
     "Print a photograph's size and camera values.",
     "Loads PHOTO as the dialog opens it (format from the extension: jpg, jpeg, png, bmp,\n"
-    "tif, tiff, pcx, tga; 8-bit gray or colour only) and prints width, height,\n"
-    "focal_length_mm and sensor_width_mm (from Exif, 0 when absent) and focal_length_px.\n"
+    "tif, tiff, pcx, tga; 8-bit gray or colour only), turned upright by its Exif\n"
+    "orientation, and prints width and height (as a viewer shows it), orientation (1..8,\n"
+    "1 when absent), focal_length_mm, sensor_width_mm and focal_length_35mm (from Exif, 0\n"
+    "when absent), focal_length_px and focal_length_source (sensor, 35mm, focal_only,\n"
+    "default or given).\n"
     "\n"
-    "  --json   print one JSON object instead of key: value lines\n",
+    "  --no-auto-orient      keep the stored pixels: width and height as stored\n"
+    "  --focal-length MM     with --sensor-width MM: the lens and the sensor's longer side\n"
+    "  --focal-35mm MM       or the 35 mm-equivalent focal length\n"
+    "  --focal-px N          or the focal length in pixels\n"
+    "  --json                print one JSON object instead of key: value lines\n",
     RunInfo,
 };

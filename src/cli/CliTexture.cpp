@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -6,6 +9,9 @@
 #include "CliTextureRun.h"
 #include "files/FilePath.h"
 #include "geometry/TextureBuild.h"
+#include "geometry/FocalLength.h"
+#include "geometry/RatioEstimate.h"
+#include "geometry/Rounding.h"
 #include "geometry/TextureConstraints.h"
 #include "imageio/ImageFormats.h"
 
@@ -28,14 +34,112 @@ std::string CliDialog::FailureReason() const {
   return reason.empty() ? Reason(prompts_.lastError) : reason;
 }
 
-int CliDialog::OpenPhoto(const std::string& path, const PhotoRegion* needed) {
+int CliDialog::OpenPhoto(const std::string& path, const PhotoOptions& options,
+                         const PhotoRegion* needed) {
+  dialog_.SetAutoOrient(options.autoOrient);
   if (needed != nullptr) {
     dialog_.OpenImagePart(path, *needed);
   } else {
     dialog_.OpenImage(path);
   }
-  if (dialog_.SourceState() == CTextureDlg::kPresent) return -1;
-  return ReportError(path, FailureReason(), kExitFailure);
+  if (dialog_.SourceState() != CTextureDlg::kPresent)
+    return ReportError(path, FailureReason(), kExitFailure);
+  const double given = GivenFocalPixels(options, dialog_.SourceWidth(), dialog_.SourceHeight());
+  if (given > 0) dialog_.GiveFocalLength(given);
+  return -1;
+}
+
+double GivenFocalPixels(const PhotoOptions& options, int width, int height) {
+  switch (options.focal) {
+    case PhotoOptions::Focal::LensAndSensor:
+      return std::max(width, height) * options.first / options.second;
+    case PhotoOptions::Focal::Equivalent35mm:
+      return FocalLengthFrom35mm(width, height, options.first);
+    case PhotoOptions::Focal::Pixels:
+      return options.first;
+    case PhotoOptions::Focal::FromPhoto:
+      break;
+  }
+  return 0;
+}
+
+std::vector<CliOption> PhotoOptionList() {
+  return {{"--no-auto-orient", 0}, {"--focal-length", 1}, {"--sensor-width", 1},
+          {"--focal-35mm", 1},     {"--focal-px", 1}};
+}
+
+std::vector<CliOption> WithPhotoOptions(std::vector<CliOption> options) {
+  for (const CliOption& option : PhotoOptionList()) options.push_back(option);
+  return options;
+}
+
+int ParsePhotoOptions(const CliCommand& command, const CliArguments& parsed, PhotoOptions& options) {
+  options.autoOrient = !parsed.Has("--no-auto-orient");
+  struct Length {
+    const char* name;
+    double* value;
+  };
+  double lens = 0, sensor = 0, equivalent = 0, pixels = 0;
+  const Length lengths[] = {{"--focal-length", &lens},
+                            {"--sensor-width", &sensor},
+                            {"--focal-35mm", &equivalent},
+                            {"--focal-px", &pixels}};
+  for (const Length& length : lengths) {
+    const std::vector<std::string>* values = parsed.Values(length.name);
+    if (values == nullptr) continue;
+    if (!ParseDecimal(values->front(), *length.value) || !(*length.value > 0))
+      return ReportError(command.name,
+                         std::string("malformed ") + length.name + " '" + values->front() +
+                             "' (use a positive number)",
+                         kExitUsage);
+  }
+  const int forms = (lens > 0 || sensor > 0) + (equivalent > 0) + (pixels > 0);
+  if (forms > 1)
+    return ReportError(command.name,
+                       "give the focal length one way: --focal-length with --sensor-width, "
+                       "--focal-35mm or --focal-px",
+                       kExitUsage);
+  if ((lens > 0) != (sensor > 0))
+    return ReportError(command.name, "--focal-length and --sensor-width go together",
+                       kExitUsage);
+  if (lens > 0) {
+    options.focal = PhotoOptions::Focal::LensAndSensor;
+    options.first = lens;
+    options.second = sensor;
+  } else if (equivalent > 0) {
+    options.focal = PhotoOptions::Focal::Equivalent35mm;
+    options.first = equivalent;
+  } else if (pixels > 0) {
+    options.focal = PhotoOptions::Focal::Pixels;
+    options.first = pixels;
+  }
+  return -1;
+}
+
+void AddFocalFields(CliResult& result, const CTextureDlg& dialog) {
+  result.Add("focal_length_px", dialog.FocalLength());
+  result.Add("focal_length_source", FocalLengthSourceName(dialog.Camera().focalSource));
+}
+
+void AddRatioRange(CliResult& result, const CTextureDlg& dialog) {
+  if (!FocalLengthIsGuess(dialog.Camera().focalSource)) return;
+  const auto [wide, longer] = GuessedRatioRange(dialog.Outline().orderedCorners,
+                                                dialog.SourceWidth(), dialog.SourceHeight());
+  result.Add("guessed_ratio_range", nlohmann::ordered_json::array({wide, longer}));
+}
+
+void OrderAroundCentre(Point (&corners)[4]) {
+  double cx = 0, cy = 0;
+  for (const Point& p : corners) {
+    cx += p.x / 4.0;
+    cy += p.y / 4.0;
+  }
+  double angle[4];
+  for (int k = 0; k < 4; ++k) angle[k] = std::atan2(corners[k].y - cy, corners[k].x - cx);
+  int order[4] = {0, 1, 2, 3};
+  std::stable_sort(order, order + 4, [&](int a, int b) { return angle[a] < angle[b]; });
+  const Point original[4] = {corners[0], corners[1], corners[2], corners[3]};
+  for (int k = 0; k < 4; ++k) corners[k] = original[order[k]];
 }
 
 int CliDialog::PlaceOutline(const Point (&corners)[4], const std::string& photoPath) {
@@ -48,7 +152,9 @@ int CliDialog::PlaceOutline(const Point (&corners)[4], const std::string& photoP
                          kExitUsage);
     }
   }
-  dialog_.PlaceOutline(corners);
+  Point ordered[4] = {corners[0], corners[1], corners[2], corners[3]};
+  OrderAroundCentre(ordered);
+  dialog_.PlaceOutline(ordered);
   return -1;
 }
 
@@ -56,13 +162,16 @@ int ParseCorners(const CliCommand& command, const CliArguments& parsed, Point (&
   const std::vector<std::string>* values = parsed.Values("--corners");
   if (values == nullptr) return ReportError(command.name, "--corners is required", kExitUsage);
   for (int i = 0; i < 4; ++i) {
-    int x = 0;
-    int y = 0;
-    if (!ParsePair((*values)[i], ',', x, y)) {
-      return ReportError(command.name, "malformed point '" + (*values)[i] + "' (use X,Y)",
-                         kExitUsage);
+    const std::string& text = (*values)[i];
+    const size_t comma = text.find(',');
+    double x = 0;
+    double y = 0;
+    if (comma == std::string::npos || !ParseDecimal(text.substr(0, comma), x) ||
+        !ParseDecimal(text.substr(comma + 1), y)) {
+      return ReportError(command.name, "malformed point '" + text + "' (use X,Y)", kExitUsage);
     }
-    corners[i] = {x, y};
+    // The outline holds whole pixels.
+    corners[i] = {RoundHalfUp(x), RoundHalfUp(y)};
   }
   return -1;
 }
@@ -111,18 +220,40 @@ bool ExtensionFromOutput(const std::string& output, std::string& extension) {
   return true;
 }
 
+// Whether covering the outline at the face's ratio meets a side limit: the smallest
+// texture of that ratio that covers the outline's extents has a side outside 2..2048.
+bool CoveringSizeLimited(const std::vector<Point>& ordered, int faceWidth, int faceHeight) {
+  if (ordered.size() < 4) return false;
+  const int64_t w0 = int64_t{ordered[1].x} - ordered[0].x;
+  const int64_t h0 = int64_t{ordered[3].y} - ordered[0].y;
+  double width = static_cast<double>(w0);
+  double height = static_cast<double>(h0);
+  if (faceWidth * h0 >= faceHeight * w0) {
+    width = RoundHalfUp(double(faceWidth) * h0 / faceHeight);
+  } else {
+    height = RoundHalfUp(double(faceHeight) * w0 / faceWidth);
+  }
+  const auto within = [](double v) { return v >= kMinTextureSize && v <= kMaxTextureSize; };
+  return !within(width) || !within(height);
+}
+
 int RunTexture(const CliCommand& command, const std::vector<std::string>& arguments) {
   CliArguments parsed;
   if (const int status = ParseArguments(command, arguments,
-                                        {{"--corners", 4}, {"-o", 1}, {"--size", 1},
-                                         {"--face", 1}, {"--guess", 0}, {"--format", 1},
-                                         {"--quality", 1}, {"--json", 0}},
+                                        WithPhotoOptions({{"--corners", 4}, {"-o", 1},
+                                                          {"--size", 1}, {"--face", 1},
+                                                          {"--guess", 0}, {"--format", 1},
+                                                          {"--quality", 1}, {"--filter", 1},
+                                                          {"--json", 0}}),
                                         1, parsed);
       status >= 0) {
     return status;
   }
   Point corners[4];
   if (const int status = ParseCorners(command, parsed, corners); status >= 0) return status;
+  PhotoOptions photoOptions;
+  if (const int status = ParsePhotoOptions(command, parsed, photoOptions); status >= 0)
+    return status;
   const std::vector<std::string>* outValues = parsed.Values("-o");
   if (outValues == nullptr) return ReportError(command.name, "-o OUT is required", kExitUsage);
   const std::string& output = outValues->front();
@@ -161,26 +292,46 @@ int RunTexture(const CliCommand& command, const std::vector<std::string>& argume
       return ReportError(command.name, "malformed quality '" + values->front() + "' (use 0 to 100)",
                          kExitUsage);
   }
+  bool smooth = false;
+  if (const std::vector<std::string>* filter = parsed.Values("--filter")) {
+    if (filter->front() != "bilinear" && filter->front() != "area")
+      return ReportError(command.name,
+                         "unknown filter '" + filter->front() + "' (use bilinear or area)",
+                         kExitUsage);
+    smooth = filter->front() == "area";
+  }
 
   const std::string& path = parsed.positional[0];
   CliDialog run;
   CTextureDlg& dialog = run.Dialog();
   dialog.SetFaceSize(faceWidth, faceHeight);
-  // The texture reads nothing outside the outline's box: only that part is decoded.
+  dialog.SetSmoothReduction(smooth);
+  // The bilinear texture reads nothing outside the outline's box: only that part is
+  // decoded. The smooth one averages footprints that reach past it.
   const PhotoRegion needed = OutlineReadRegion(corners, 4);
-  if (const int status = run.OpenPhoto(path, &needed); status >= 0) return status;
+  if (const int status = run.OpenPhoto(path, photoOptions, smooth ? nullptr : &needed);
+      status >= 0)
+    return status;
   // A new outline at the face ratio, then the explicit size and the guessed ratio.
   if (const int status = run.PlaceOutline(corners, path); status >= 0) return status;
+  bool limited = CoveringSizeLimited(dialog.Outline().orderedCorners, faceWidth, faceHeight);
   if (size != nullptr && dialog.TextureState() == CTextureDlg::kPresent) {
+    limited = !WithinTextureLimits(sizeWidth) || !WithinTextureLimits(sizeHeight);
     dialog.BuildTexture(sizeWidth, sizeHeight, SizeMode::Explicit, 0);
     dialog.SyncRatioFromSize();
   }
   if (parsed.Has("--guess") && dialog.TextureState() == CTextureDlg::kPresent) {
+    // Guess keeps the width and derives the height; one outside the limits makes the
+    // rule fit the size anew.
+    int width = 0;
+    ReadSizeText(dialog.Fields().widthText, width);
+    const double derived = width / dialog.GuessedRatio();
+    if (!(derived >= kMinTextureSize && derived < kMaxTextureSize + 1)) limited = true;
     run.Window().Controls().fixedSide = FixWidth;
     dialog.OnGuess();
   }
   if (dialog.TextureState() != CTextureDlg::kPresent)
-    return ReportError(path, Reason(run.Prompts().lastError), kExitFailure);
+    return ReportError(path, run.FailureReason(), kExitFailure);
 
   if (!dialog.SaveTexture(output, extension, quality))
     return ReportError(output, run.FailureReason(), kExitFailure);
@@ -189,13 +340,19 @@ int RunTexture(const CliCommand& command, const std::vector<std::string>& argume
   int height = 0;
   ReadSizeText(dialog.Fields().widthText, width);
   ReadSizeText(dialog.Fields().heightText, height);
+  if (limited) {
+    std::fprintf(stderr, "orv: note: texture size fitted into %d..%d pixels a side: %dx%d\n",
+                 kMinTextureSize, kMaxTextureSize, width, height);
+  }
   CliResult result;
   result.Add("file", output);
   result.Add("width", width);
   result.Add("height", height);
   result.Add("ratio", double(width) / height);
+  result.Add("size_limited", limited);
   result.Add("guessed_ratio", dialog.GuessedRatio());
-  result.Add("focal_length_px", dialog.FocalLength());
+  AddRatioRange(result, dialog);
+  AddFocalFields(result, dialog);
   result.Add("ordered_corners", CornersJson(dialog.Outline().orderedCorners));
   result.Print(parsed.Has("--json"), stdout);
   return kExitOk;
@@ -206,20 +363,31 @@ int RunTexture(const CliCommand& command, const std::vector<std::string>& argume
 const CliCommand kTextureCommand = {
     "texture",
     "texture PHOTO --corners X,Y X,Y X,Y X,Y -o OUT [--size WxH | --face W:H] [--guess]\n"
-    "                  [--format jpeg|tiff|bmp|png] [--quality N] [--json]",
+    "                  [--filter bilinear|area] [--format jpeg|tiff|bmp|png] [--quality N]\n"
+    "                  [--no-auto-orient] [FOCAL OPTIONS] [--json]",
     "Build the texture of a wall marked on a photograph and write it.",
-    "Builds the final texture (bilinear, full size) of the wall outlined by the four\n"
-    "corners and writes it as the dialog's OK does (RGB, JPEG quality 95 by default).\n"
-    "Prints file, width, height, ratio, guessed_ratio, focal_length_px, ordered_corners.\n"
+    "Builds the final texture (full size) of the wall outlined by the four corners on the\n"
+    "upright photograph and writes it as the dialog's OK does (RGB, JPEG quality 95 by\n"
+    "default). Prints file, width, height, ratio, size_limited, guessed_ratio,\n"
+    "guessed_ratio_range (when the focal length is only a guess), focal_length_px,\n"
+    "focal_length_source, ordered_corners. A size fitted into 2..2048 is also noted on\n"
+    "standard error.\n"
     "\n"
-    "  --corners X,Y X,Y X,Y X,Y   the wall's corners in photograph pixels\n"
+    "  --corners X,Y X,Y X,Y X,Y   the wall's corners in photograph pixels, in any order;\n"
+    "                              fractions are rounded half up\n"
     "  -o OUT                      the texture file\n"
     "  --size WxH                  the texture size, fitted into 2..2048 keeping W:H\n"
     "  --face W:H                  otherwise the smallest texture of ratio W:H (default 1:1)\n"
     "                              that covers the outline\n"
     "  --guess                     then set the guessed ratio, keeping the width\n"
+    "  --filter F                  bilinear (default: one sample a pixel) or area (each pixel\n"
+    "                              averages its footprint where the wall is reduced)\n"
     "  --format F                  jpeg, tiff, bmp or png (default: from OUT's extension)\n"
     "  --quality N                 JPEG quality, 0 to 100 (default 95)\n"
+    "  --no-auto-orient            corners in the stored pixels, not the upright photograph\n"
+    "  --focal-length MM           with --sensor-width MM: the lens and the sensor's longer side\n"
+    "  --focal-35mm MM             or the 35 mm-equivalent focal length\n"
+    "  --focal-px N                or the focal length in pixels\n"
     "  --json                      print one JSON object instead of key: value lines\n",
     RunTexture,
 };

@@ -30,6 +30,26 @@ class CliPrompts : public platform::Prompts {
   std::string lastError;  // the text of the last error message, empty when none
 };
 
+// What info, guess and texture accept about the photograph: whether it is turned upright,
+// and a focal length the user knows (one of three forms).
+struct PhotoOptions {
+  enum class Focal { FromPhoto, LensAndSensor, Equivalent35mm, Pixels };
+  bool autoOrient = true;
+  Focal focal = Focal::FromPhoto;
+  double first = 0;   // millimetres of the lens or the 35 mm equivalent, or pixels
+  double second = 0;  // the sensor width in millimetres
+};
+
+// --no-auto-orient, --focal-length MM, --sensor-width MM, --focal-35mm MM, --focal-px N.
+std::vector<CliOption> PhotoOptionList();
+// -1 when the options are well formed, else the exit status after the error line.
+int ParsePhotoOptions(const CliCommand& command, const CliArguments& parsed, PhotoOptions& options);
+// The focal length in pixels the options give for a width x height photograph; 0 when
+// they leave it to the photograph.
+double GivenFocalPixels(const PhotoOptions& options, int width, int height);
+// The given option list with the photograph's options after it.
+std::vector<CliOption> WithPhotoOptions(std::vector<CliOption> options);
+
 // One dialog run without a window.
 class CliDialog {
  public:
@@ -40,14 +60,19 @@ class CliDialog {
   HeadlessWindow& Window() { return window_; }
   CliPrompts& Prompts() { return prompts_; }
 
-  // Opens the photograph as the dialog's open command does; otherwise reports the reason
-  // and returns the exit status. With `needed`, only the pixels there are decoded where
-  // the format allows it.
-  int OpenPhoto(const std::string& path, const PhotoRegion* needed = nullptr);
+  // Opens the photograph as the dialog's open command does, with the options; otherwise
+  // reports the reason and returns the exit status. With `needed` (in the photograph as
+  // shown, upright unless the options say otherwise), only the pixels there are decoded
+  // where the format allows it.
+  int OpenPhoto(const std::string& path, const PhotoOptions& options,
+                const PhotoRegion* needed = nullptr);
   // The reader's or writer's reason for the last failed open or save, else the dialog's
   // last error message as a reason.
   std::string FailureReason() const;
-  // Places the outline after checking that every corner lies inside the photograph.
+  // Places the outline after checking that every corner lies inside the photograph; the
+  // corners are first put into order around their centre, so that any order of the four
+  // points (a spreadsheet's top-left, top-right, bottom-left, bottom-right among them)
+  // describes the same outline.
   int PlaceOutline(const Point (&corners)[4], const std::string& photoPath);
 
  private:
@@ -56,9 +81,19 @@ class CliDialog {
   CTextureDlg dialog_{prompts_};
 };
 
-// The four "X,Y" values of --corners; -1 when they are well formed, else the exit status
-// after the error line.
+// The four "X,Y" values of --corners, fractions rounded half up to whole pixels; -1 when
+// they are well formed, else the exit status after the error line.
 int ParseCorners(const CliCommand& command, const CliArguments& parsed, Point (&corners)[4]);
+
+// The four points in order around their centre (counter-clockwise on screen), each cyclic
+// order of a convex outline in either direction giving the same one.
+void OrderAroundCentre(Point (&corners)[4]);
+
+// focal_length_px and focal_length_source.
+void AddFocalFields(CliResult& result, const CTextureDlg& dialog);
+// When the focal length is only a guess, guessed_ratio_range: the ratios for 24 and 70 mm
+// equivalent lenses, so that a user knows how far to trust guessed_ratio.
+void AddRatioRange(CliResult& result, const CTextureDlg& dialog);
 
 // The ordered corners as four [x, y] pairs.
 nlohmann::ordered_json CornersJson(const std::vector<Point>& corners);

@@ -3,15 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/FocalLength.h"
 #include "geometry/Homography.h"
-
-double FocalLengthPixels(int width, int height, double focalLengthMm, double sensorWidthMm) {
-  const double longer = std::max(width, height);
-  if (!(focalLengthMm > 0)) return longer;
-  if (sensorWidthMm > 0) return longer * focalLengthMm / sensorWidthMm;
-  const double w = width, h = height;
-  return std::sqrt(w * w + h * h) * focalLengthMm * 0.17;
-}
 
 double EstimateAspectRatio(const std::vector<Point>& orderedCorners, int width, int height,
                            double focalLengthPixels) {
@@ -31,4 +24,12 @@ double EstimateAspectRatio(const std::vector<Point>& orderedCorners, int width, 
   const double g0 = g.ColumnLength(0);
   const double g1 = g.ColumnLength(1);
   return g1 != 0 ? g0 / g1 : 1.0;
+}
+
+std::pair<double, double> GuessedRatioRange(const std::vector<Point>& orderedCorners, int width,
+                                            int height) {
+  return {EstimateAspectRatio(orderedCorners, width, height,
+                              FocalLengthFrom35mm(width, height, kWideLens35mm)),
+          EstimateAspectRatio(orderedCorners, width, height,
+                              FocalLengthFrom35mm(width, height, kLongLens35mm))};
 }

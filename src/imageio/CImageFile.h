@@ -31,11 +31,17 @@ class CImageFile : public ImageCodec {
   // Asks the loads that follow for the pixels of this region only: a JPEG load then
   // decodes just the rows and columns that hold it (with a margin), every other format
   // the whole picture. An empty region (the default) asks for the whole photograph.
-  void SetDecodeRegion(const PhotoRegion& region) { decodeRegion_ = region; }
+  // With `upright`, the region is one of the photograph turned upright by a JPEG's Exif
+  // orientation, and the load decodes the stored pixels that become it.
+  void SetDecodeRegion(const PhotoRegion& region, bool upright = false) {
+    decodeRegion_ = region;
+    decodeRegionUpright_ = upright;
+  }
   // Where the image of the last successful load lies in the photograph.
   const PhotoPart& LoadedPart() const { return loadedPart_; }
   // The region asked for, for the JPEG driver.
   const PhotoRegion& DecodeRegion() const { return decodeRegion_; }
+  bool DecodeRegionUpright() const { return decodeRegionUpright_; }
 
   // Why the last Load or Save failed; empty after a success.
   const std::string& FailureReason() const { return failureReason_; }
@@ -49,6 +55,7 @@ class CImageFile : public ImageCodec {
   std::vector<uint8_t> app1Block_;
   int32_t jpegQuality_ = 90;
   PhotoRegion decodeRegion_;
+  bool decodeRegionUpright_ = false;
   PhotoPart loadedPart_;
   std::string failureReason_;
 };

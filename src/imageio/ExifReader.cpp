@@ -15,6 +15,8 @@ constexpr uint16_t kTagPixelXDimension = 40962;
 constexpr uint16_t kTagPixelYDimension = 40963;
 constexpr uint16_t kTagFocalPlaneXResolution = 41486;
 constexpr uint16_t kTagFocalPlaneUnit = 41488;
+constexpr uint16_t kTagFocalLength35mm = 41989;
+constexpr uint16_t kTagOrientation = 274;
 
 constexpr int kMaxLevel = 4;
 // Directories may link to each other in any pattern; this bounds the whole walk, not only
@@ -26,8 +28,9 @@ constexpr uint64_t kLinkSlack = 20;
 // Bytes per component of formats 1 to 12.
 constexpr uint32_t kFormatBytes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
 
-void Diagnose(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Diagnose(const char* format, ...) {
+void Diagnose(bool quiet, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Diagnose(bool quiet, const char* format, ...) {
+  if (quiet) return;
   char message[160];
   va_list args;
   va_start(args, format);
@@ -51,8 +54,8 @@ int64_t Truncate(double value) {
 
 class ExifParser {
  public:
-  ExifParser(const uint8_t* tiff, uint64_t length, bool bigEndian)
-      : tiff_(tiff), length_(length), bigEndian_(bigEndian) {}
+  ExifParser(const uint8_t* tiff, uint64_t length, bool bigEndian, bool quiet)
+      : tiff_(tiff), length_(length), bigEndian_(bigEndian), quiet_(quiet) {}
 
   // Callers have checked that offset + 2 (or + 4) lies inside the structure.
   uint32_t Get16(uint64_t offset) const {
@@ -79,6 +82,7 @@ class ExifParser {
   const uint8_t* tiff_;
   uint64_t length_;
   bool bigEndian_;
+  bool quiet_;
   int directories_ = 0;
 };
 
@@ -123,22 +127,22 @@ void ExifParser::ProcessDirectory(uint64_t offset, int level) {
   // Every link followed counts, refused ones too, so the diagnostics stay bounded as well.
   if (++directories_ > kMaxDirectories) {
     if (directories_ == kMaxDirectories + 1) {
-      Diagnose("Too many directories (corrupt exif header)");
+      Diagnose(quiet_, "Too many directories (corrupt exif header)");
     }
     return;
   }
   if (level > kMaxLevel) {
-    Diagnose("Maximum directory nesting exceeded (corrupt exif header)");
+    Diagnose(quiet_, "Maximum directory nesting exceeded (corrupt exif header)");
     return;
   }
   if (offset + 2 > length_) {
-    Diagnose("Illegally sized directory");
+    Diagnose(quiet_, "Illegally sized directory");
     return;
   }
   const uint32_t count = Get16(offset);
   const uint64_t end = offset + 2 + 12 * uint64_t{count};
   if (end + 4 > length_ && end + 2 != length_ && end != length_) {
-    Diagnose("Illegally sized directory");
+    Diagnose(quiet_, "Illegally sized directory");
     return;
   }
   for (uint32_t i = 0; i < count; ++i) ProcessEntry(offset + 2 + 12 * uint64_t{i}, level);
@@ -147,7 +151,7 @@ void ExifParser::ProcessDirectory(uint64_t offset, int level) {
   const uint32_t next = Get32(end);
   if (next == 0) return;
   if (next >= length_) {
-    if (next - length_ >= kLinkSlack) Diagnose("Illegal subdirectory link");
+    if (next - length_ >= kLinkSlack) Diagnose(quiet_, "Illegal subdirectory link");
     return;
   }
   ProcessDirectory(next, level + 1);
@@ -158,7 +162,7 @@ void ExifParser::ProcessEntry(uint64_t entry, int level) {
   const uint32_t format = Get16(entry + 2);
   const uint32_t count = Get32(entry + 4);
   if (format < 1 || format > 12) {
-    Diagnose("Illegal number format %d for tag %04x", static_cast<int>(format), tag);
+    Diagnose(quiet_, "Illegal number format %d for tag %04x", static_cast<int>(format), tag);
     return;
   }
   const uint64_t bytes = uint64_t{count} * kFormatBytes[format];
@@ -166,7 +170,7 @@ void ExifParser::ProcessEntry(uint64_t entry, int level) {
   if (bytes > 4) {
     value = Get32(entry + 8);
     if (value + bytes > length_) {
-      Diagnose("Illegal value pointer for tag %04x", tag);
+      Diagnose(quiet_, "Illegal value pointer for tag %04x", tag);
       return;
     }
   }
@@ -175,7 +179,7 @@ void ExifParser::ProcessEntry(uint64_t entry, int level) {
     case kTagInteropDirectory: {
       const uint32_t link = Get32(value);
       if (link >= length_) {
-        Diagnose("Illegal exif or interop ofset directory link");
+        Diagnose(quiet_, "Illegal exif or interop ofset directory link");
       } else {
         ProcessDirectory(link, level + 1);
       }
@@ -184,6 +188,16 @@ void ExifParser::ProcessEntry(uint64_t entry, int level) {
     case kTagFocalLength:
       info.focalLength = ToFloat(Convert(value, format, count));
       break;
+    case kTagFocalLength35mm:
+      info.focalLength35mm = ToFloat(Convert(value, format, count));
+      break;
+    case kTagOrientation: {
+      // Only the main picture's directory: the thumbnail's may say otherwise.
+      if (level != 0) break;
+      const int64_t v = Truncate(Convert(value, format, count));
+      info.orientation = v >= 1 && v <= 8 ? static_cast<uint16_t>(v) : 0;
+      break;
+    }
     case kTagPixelXDimension:
     case kTagPixelYDimension: {
       const auto v = static_cast<uint32_t>(Truncate(Convert(value, format, count)));
@@ -225,11 +239,13 @@ void ExifParser::Finish() {
 
 }  // namespace
 
-ExifInfo ParseExif(const uint8_t* block, size_t length) {
+namespace {
+
+ExifInfo Parse(const uint8_t* block, size_t length, bool quiet) {
   static const uint8_t kSignature[6] = {'E', 'x', 'i', 'f', 0, 0};
   if (block == nullptr || length < sizeof kSignature ||
       std::memcmp(block, kSignature, sizeof kSignature) != 0) {
-    Diagnose("Incorrect Exif header");
+    Diagnose(quiet, "Incorrect Exif header");
     return {};
   }
   bool bigEndian;
@@ -238,18 +254,26 @@ ExifInfo ParseExif(const uint8_t* block, size_t length) {
   } else if (length >= 8 && block[6] == 'M' && block[7] == 'M') {
     bigEndian = true;
   } else {
-    Diagnose("Invalid Exif alignment marker.");
+    Diagnose(quiet, "Invalid Exif alignment marker.");
     return {};
   }
   // The TIFF header: byte order, 42, the offset of the first directory.
-  ExifParser parser(block + 6, length - 6, bigEndian);
+  ExifParser parser(block + 6, length - 6, bigEndian, quiet);
   if (length < 14 || parser.Get16(2) != 42) {
-    Diagnose("Invalid Exif start (1)");
+    Diagnose(quiet, "Invalid Exif start (1)");
     return {};
   }
   const uint32_t first = parser.Get32(4);
-  if (first < 8 || first > 16) Diagnose("Suspicious offset of first IFD value");
+  if (first < 8 || first > 16) Diagnose(quiet, "Suspicious offset of first IFD value");
   parser.ProcessDirectory(first, 0);
   parser.Finish();
   return parser.info;
+}
+
+}  // namespace
+
+ExifInfo ParseExif(const uint8_t* block, size_t length) { return Parse(block, length, false); }
+
+uint16_t ExifOrientation(const uint8_t* block, size_t length) {
+  return Parse(block, length, true).orientation;
 }

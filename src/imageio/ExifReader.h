@@ -9,9 +9,15 @@ struct ExifInfo {
   uint32_t imageWidth = 0;      // largest of tags 40962 and 40963
   double focalPlaneXResolution = 0;  // tag 41486
   double focalPlaneUnit = 0;         // millimetres per unit of tag 41488
+  float focalLength35mm = 0;    // millimetres on a 36 x 24 mm frame (tag 41989)
+  uint16_t orientation = 0;     // tag 274 of the first directory, 1..8; 0 when absent or invalid
 };
 
 // Parses the payload of a JPEG APP1 marker ("Exif", 0, 0, then a TIFF structure). Never
 // fails and never reads outside the block; structural faults are written to stderr as
 // "Nonfatal Error : ..." lines and leave the fields gathered so far.
 ExifInfo ParseExif(const uint8_t* block, size_t length);
+
+// The orientation alone (0 when absent), without diagnostics: for a reader that must know
+// it before decoding, the block being parsed again by whoever reports on it.
+uint16_t ExifOrientation(const uint8_t* block, size_t length);

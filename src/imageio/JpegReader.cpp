@@ -3,8 +3,10 @@
 #include <new>
 
 #include "files/RegularFile.h"
+#include "image/Orientation.h"
 #include "imageio/CImageFile.h"
 #include "imageio/CodecLimits.h"
+#include "imageio/ExifReader.h"
 #include "imageio/FailureReason.h"
 #include "imageio/JpegCodec.h"
 #include "imageio/JpegSupport.h"
@@ -116,6 +118,18 @@ bool DecodeBox(const jpeg_decompress_struct& info, const PhotoRegion& region, Ph
   return box.Width() < width || box.Height() < height;
 }
 
+// The region to decode in stored pixels.
+PhotoRegion StoredRegion(const jpeg_decompress_struct& info, const JpegReadRequest& request) {
+  if (!request.regionUpright || request.region.IsEmpty()) return request.region;
+  for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next) {
+    if (marker->marker != kApp1Marker) continue;
+    const int turn = ExifOrientation(marker->data, marker->data_length);
+    return orientation::StoredRegion(turn, static_cast<int>(info.image_width),
+                                     static_cast<int>(info.image_height), request.region);
+  }
+  return request.region;
+}
+
 // The recovery point and every library call that can jump back to it. Holds no object
 // with a destructor.
 bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
@@ -159,7 +173,7 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
   }
   part = {0, 0, static_cast<int32_t>(info.output_width), static_cast<int32_t>(info.output_height)};
   PhotoRegion box{0, 0, part.photoWidth, part.photoHeight};
-  const bool partial = DecodeBox(info, request.region, box);
+  const bool partial = DecodeBox(info, StoredRegion(info, request), box);
   if (partial && box.Width() < part.photoWidth) {
     JDIMENSION left = static_cast<JDIMENSION>(box.left);
     JDIMENSION width = static_cast<JDIMENSION>(box.Width());

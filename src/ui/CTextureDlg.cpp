@@ -7,6 +7,7 @@
 #include "files/FilePath.h"
 #include "geometry/RatioEstimate.h"
 #include "geometry/Rounding.h"
+#include "geometry/SmoothTexture.h"
 #include "geometry/TextureBuild.h"
 #include "geometry/TextureConstraints.h"
 #include "imageio/ImageFormats.h"
@@ -172,7 +173,13 @@ void CTextureDlg::OpenImageRegion(const std::string& path, const PhotoRegion& ne
   imagePath_ = FilePath(path).Text();
 
   OpenedPhoto photo;
-  switch (OpenPhotograph(path, needed, photo, fileFailureReason_)) {
+  const PhotoOpenResult opened = OpenPhotograph(path, needed, photo, fileFailureReason_, autoOrient_);
+  camera_ = PhotoCamera();
+  if (opened != PhotoOpenResult::FileFailed) {
+    camera_ = {photo.focalLengthMm, photo.sensorWidthMm, photo.focalLength35mm,
+               photo.orientation, photo.focalSource};
+  }
+  switch (opened) {
     case PhotoOpenResult::FileFailed:
       Message("Opening file failed!", "Opening error", platform::MessageIcon::Error);
       sourceState_ = kFailed;
@@ -370,7 +377,15 @@ void CTextureDlg::ConstructionFailed(bool waiting) {
   constructionGuard_ = 0;
 }
 
+void CTextureDlg::GiveFocalLength(double pixels) {
+  focalLength_ = pixels;
+  camera_.focalSource = FocalLengthSource::Given;
+}
+
 bool CTextureDlg::BuildFinalTexture(int width, int height) {
+  if (smoothReduction_)
+    return BuildSmoothTexture(source_, outline_.orderedCorners, width, height, texture_,
+                              PartOfSource());
   return ::BuildFinalTexture(source_, outline_.orderedCorners, width, height, texture_,
                              PartOfSource());
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "geometry/FocalLength.h"
 #include "geometry/Quadrangle.h"
 #include "geometry/QuadrangleHistory.h"
 #include "geometry/TextureSize.h"
@@ -15,6 +16,18 @@
 #include "ui/ZoomLevels.h"
 
 #include "platform/Prompts.h"
+
+class DialogWindow;
+
+// The camera values of the photograph opened last: the Exif values (0 when absent), its
+// Exif orientation (1 when absent) and where the focal length in pixels came from.
+struct PhotoCamera {
+  float focalLengthMm = 0;
+  float sensorWidthMm = 0;
+  float focalLength35mm = 0;
+  int orientation = 1;
+  FocalLengthSource focalSource = FocalLengthSource::Default;
+};
 
 // The main dialog's state and rules, without a window: the photograph, the outline and its
 // history, the texture settings and the texture, the save options and the model-change
@@ -77,11 +90,18 @@ class CTextureDlg {
 
   // Photograph and outline.
   void OnOpen();  // the file-open dialog, then OpenImage
+  // Loads the photograph, turned upright by its Exif orientation unless that is switched
+  // off, and derives the focal length in pixels from its camera values.
   void OpenImage(const std::string& path);
   // OpenImage for a run that reads only the pixels of `needed` (batch texture builds): a
   // JPEG is then decoded only around them. Sizes, checks, the focal length and the
   // outline stay those of the whole photograph; the source image holds the part decoded.
   void OpenImagePart(const std::string& path, const PhotoRegion& needed);
+  // Whether OpenImage applies the Exif orientation (on unless switched off).
+  void SetAutoOrient(bool on) { autoOrient_ = on; }
+  // A focal length in pixels the user gives for the photograph opened last; the guesses of
+  // the outlines completed from now on use it.
+  void GiveFocalLength(double pixels);
   void ResetOutline(int resetHistory);
   void OnClear() { ResetOutline(0); }
   void OnUndo();
@@ -152,6 +172,8 @@ class CTextureDlg {
   // the writer the extension selects; false (after its message) when nothing was written.
   bool SaveTexture(const std::string& path, const std::string& extension, int quality);
   void OnOptions();
+  // The "Smooth reduction" save option, as the options dialog sets it.
+  void SetSmoothReduction(bool on) { smoothReduction_ = on; }
   void OnModelChangeClicked();  // any of the radio buttons 3055..3057
 
   // State, for the window side, the host and tests.
@@ -170,6 +192,7 @@ class CTextureDlg {
   int32_t SourceWidth() const { return sourceWidth_; }
   int32_t SourceHeight() const { return sourceHeight_; }
   double FocalLength() const { return focalLength_; }
+  const PhotoCamera& Camera() const { return camera_; }
   double GuessedRatio() const { return guessedRatio_; }
   const std::string& ImagePath() const { return imagePath_; }
   const std::string& WindowTitle() const { return windowTitle_; }
@@ -271,6 +294,8 @@ class CTextureDlg {
   int32_t sourceWidth_ = 0;
   int32_t sourceHeight_ = 0;
   double focalLength_ = 0;
+  PhotoCamera camera_;
+  bool autoOrient_ = true;
 
   // Outline and texture.
   Quadrangle outline_;

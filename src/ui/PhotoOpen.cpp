@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/RatioEstimate.h"
+#include "image/Orientation.h"
 #include "imageio/CImageFile.h"
 #include "imageio/ExifReader.h"
 
@@ -13,39 +13,68 @@ namespace {
 // A value that is not a number counts as absent.
 float FiniteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
 
+// Turns the decoded image upright: in place where the size stays, else in one pass into a
+// new image. False when that cannot be allocated.
+bool TurnUpright(OpenedPhoto& photo) {
+  const int width = photo.image.Width();
+  const int height = photo.image.Height();
+  if (orientation::SwapsSides(photo.orientation)) {
+    DibImage upright;
+    if (!orientation::OrientInto(photo.image, photo.orientation, upright)) return false;
+    photo.image = std::move(upright);
+  } else {
+    orientation::OrientInPlace(photo.image, photo.orientation);
+  }
+  photo.part = orientation::UprightPart(photo.orientation, photo.part, width, height);
+  return true;
+}
+
 }  // namespace
 
 PhotoOpenResult OpenPhotograph(const std::string& path, const PhotoRegion& needed,
-                               OpenedPhoto& photo, std::string& reason) {
+                               OpenedPhoto& photo, std::string& reason, bool autoOrient) {
   CImageFile file;
-  file.SetDecodeRegion(needed);
+  // The region is one of the photograph as shown: upright when the orientation applies.
+  file.SetDecodeRegion(needed, autoOrient);
   // A JPEG arrives blue-green-red, as the photograph is kept.
   if (!file.Load(path, photo.image, FormatAuto, LoadKeepApp1 | LoadPreferBgr)) {
     reason = file.FailureReason();
     return PhotoOpenResult::FileFailed;
   }
   photo.part = file.LoadedPart();
+  std::vector<uint8_t> block;
+  file.GetApp1Block(block);
+  photo.focalLengthMm = 0;
+  photo.sensorWidthMm = 0;
+  photo.focalLength35mm = 0;
+  photo.orientation = 1;
+  if (!block.empty()) {
+    const ExifInfo exif = ParseExif(block.data(), block.size());
+    photo.focalLengthMm = FiniteOrZero(exif.focalLength);
+    photo.sensorWidthMm = FiniteOrZero(exif.sensorWidth);
+    photo.focalLength35mm = FiniteOrZero(exif.focalLength35mm);
+    if (exif.orientation != 0) photo.orientation = exif.orientation;
+  }
   if (photo.part.photoWidth < 2 || photo.part.photoHeight < 2) {
     reason = "image width and height should be at least 2 pixels";
     return PhotoOpenResult::TooSmall;
   }
   // A photograph that cannot be held in memory, or in the blue-green-red layout every
   // build reads, counts as a file that could not be opened.
-  if (!photo.image.IsValid() || !photo.image.ConvertFormat(Bgr)) {
+  const int turn = photo.orientation;
+  if (!autoOrient) photo.orientation = 1;
+  const bool held = photo.image.IsValid() && TurnUpright(photo) && photo.image.ConvertFormat(Bgr);
+  photo.orientation = turn;
+  if (!held) {
     reason = "not enough memory to hold the photograph";
     return PhotoOpenResult::FileFailed;
   }
-  std::vector<uint8_t> block;
-  file.GetApp1Block(block);
-  photo.focalLengthMm = 0;
-  photo.sensorWidthMm = 0;
-  if (!block.empty()) {
-    const ExifInfo exif = ParseExif(block.data(), block.size());
-    photo.focalLengthMm = FiniteOrZero(exif.focalLength);
-    photo.sensorWidthMm = FiniteOrZero(exif.sensorWidth);
-  }
-  photo.focalLengthPx = FocalLengthPixels(photo.part.photoWidth, photo.part.photoHeight,
-                                          photo.focalLengthMm, photo.sensorWidthMm);
+  // The rule reads the longer side and the diagonal, which turning keeps.
+  const FocalLengthEstimate focal =
+      EstimateFocalLength(photo.part.photoWidth, photo.part.photoHeight,
+                          {photo.focalLengthMm, photo.sensorWidthMm, photo.focalLength35mm});
+  photo.focalLengthPx = focal.pixels;
+  photo.focalSource = focal.source;
   reason.clear();
   return PhotoOpenResult::Opened;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The main dialog's rule for opening a photograph, shared by the dialog's open command and
 // `orv info`: the load into the display image (blue-green-red, a JPEG's first APP1 block
-// kept), the 2-pixel check, the Exif camera values and the focal length in pixels.
+// kept), the 2-pixel check, the Exif camera values, the picture turned upright by the Exif
+// orientation, and the focal length in pixels.
 #include <string>
 
+#include "geometry/FocalLength.h"
 #include "image/DibImage.h"
 #include "image/PhotoRegion.h"
 
@@ -16,15 +18,19 @@ enum class PhotoOpenResult {
 
 struct OpenedPhoto {
   DibImage image;             // Bgr Depth8u: the part of the photograph that was decoded
-  PhotoPart part;             // where the image lies in the photograph
+  PhotoPart part;             // where the image lies in the photograph (upright, as shown)
   float focalLengthMm = 0;    // Exif; 0 when absent or not a number
   float sensorWidthMm = 0;    // Exif; 0 when absent or not a number
-  double focalLengthPx = 0;   // from the photograph's size and the two values above
+  float focalLength35mm = 0;  // Exif; 0 when absent or not a number
+  int orientation = 1;        // Exif, 1..8; 1 when absent
+  double focalLengthPx = 0;   // from the photograph's size and the three values above
+  FocalLengthSource focalSource = FocalLengthSource::Default;
 };
 
 // Opens path by the rule; `needed` asks for the pixels of that region only (empty: the
-// whole photograph). On a refusal, reason says why ("unsupported PNG colour type
+// whole photograph), in the photograph as shown. With autoOrient false the stored pixels
+// are kept as they are (the orientation is still reported). On a refusal, reason says why ("unsupported PNG colour type
 // (palette)", "image width and height should be at least 2 pixels") and photo is
 // unspecified.
 PhotoOpenResult OpenPhotograph(const std::string& path, const PhotoRegion& needed,
-                               OpenedPhoto& photo, std::string& reason);
+                               OpenedPhoto& photo, std::string& reason, bool autoOrient = true);

@@ -19,6 +19,7 @@
 #include "geometry/TextureBuild.h"
 #include "image/DibImage.h"
 #include "image/MemoryImage.h"
+#include "image/Orientation.h"
 #include "imageio/CImageFile.h"
 
 namespace {
@@ -222,6 +223,202 @@ TEST_F(GuessTextureTest, ErrorsReportOneLineAndLeaveNoOutput) {
       EXPECT_EQ(run.err, "orv: " + c.subject + ": " + c.reason + "\n");
     }
     EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+TEST_F(GuessTextureTest, AnyOrderOfTheFourCornersGivesTheSameOutline) {
+  int order[4] = {0, 1, 2, 3};
+  int runs = 0;
+  do {
+    OrvRun run = Orv(Join({"guess", photo_, "--json"},
+                          Corners({order[0], order[1], order[2], order[3]})));
+    ASSERT_EQ(run.status, 0) << run.err;
+    nlohmann::json result = nlohmann::json::parse(run.out);
+    EXPECT_NEAR(result["guessed_ratio"].get<double>(), 1.6, 0.01);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(result["ordered_corners"][i][0].get<int>(), wall_[i].x);
+      EXPECT_EQ(result["ordered_corners"][i][1].get<int>(), wall_[i].y);
+    }
+    ++runs;
+  } while (std::next_permutation(order, order + 4));
+  EXPECT_EQ(runs, 24);
+}
+
+TEST_F(GuessTextureTest, FractionalCornersRoundHalfUp) {
+  OrvRun run = Orv({"guess", photo_, "--json", "--corners", "100.5,100.49", "+900.25,99.5",
+                    "899.5,700", "100.4999,700.5"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json corners = nlohmann::json::parse(run.out)["ordered_corners"];
+  EXPECT_EQ(corners, nlohmann::json::parse("[[101,100],[900,100],[900,700],[100,701]]"));
+  for (const char* bad : {"1e2,5", "nan,5", "5,", ",5", "1.2.3,4", "0x10,4"}) {
+    run = Orv({"guess", photo_, "--corners", "100,100", "900,100", "900,700", bad});
+    EXPECT_EQ(run.status, 2) << bad;
+  }
+}
+
+TEST_F(GuessTextureTest, FittedSizesSaySo) {
+  const std::string out = folder_ + "/limited.png";
+  const struct {
+    std::vector<std::string> options;
+    bool limited;
+  } cases[] = {
+      {{}, false},
+      {{"--size", "3000x1000"}, true},
+      {{"--size", "1x1"}, true},
+      {{"--size", "2048x2"}, false},
+      {{"--face", "5:1"}, true},  // 959 x 816 covered at 5:1 is 4080 x 816
+  };
+  for (const auto& c : cases) {
+    OrvRun run = Orv(Join(Join({"texture", photo_, "-o", out, "--json"}, c.options), Corners({0, 1, 2, 3})));
+    ASSERT_EQ(run.status, 0) << run.err;
+    nlohmann::json result = nlohmann::json::parse(run.out);
+    EXPECT_EQ(result["size_limited"], c.limited) << run.out;
+    const bool noted = run.err.find("orv: note: ") != std::string::npos;
+    EXPECT_EQ(noted, c.limited) << run.err;
+    EXPECT_LE(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+}
+
+TEST_F(GuessTextureTest, FocalLengthGivenByTheUser) {
+  const double diagonal35 = std::sqrt(36.0 * 36 + 24 * 24);
+  const struct {
+    std::vector<std::string> options;
+    double pixels;
+    const char* source;
+  } cases[] = {
+      {{}, 1500, "sensor"},
+      {{"--focal-px", "1234.5"}, 1234.5, "given"},
+      {{"--focal-35mm", "30"}, 30 * 2000 / diagonal35, "given"},
+      {{"--focal-length", "6", "--sensor-width", "6.4"}, 1500, "given"},
+  };
+  for (const auto& c : cases) {
+    OrvRun run = Orv(Join(Join({"guess", photo_, "--json"}, c.options), Corners({0, 1, 2, 3})));
+    ASSERT_EQ(run.status, 0) << run.err;
+    nlohmann::json result = nlohmann::json::parse(run.out);
+    EXPECT_NEAR(result["focal_length_px"].get<double>(), c.pixels, 1e-3);
+    EXPECT_EQ(result["focal_length_source"], c.source);
+    EXPECT_FALSE(result.contains("guessed_ratio_range"));
+  }
+  const std::vector<std::string> refused[] = {
+      {"--focal-length", "6"},
+      {"--sensor-width", "6"},
+      {"--focal-px", "0"},
+      {"--focal-px", "-5"},
+      {"--focal-35mm", "wide"},
+      {"--focal-px", "1500", "--focal-35mm", "30"},
+  };
+  for (const auto& options : refused) {
+    OrvRun run = Orv(Join(Join({"guess", photo_}, options), Corners({0, 1, 2, 3})));
+    EXPECT_EQ(run.status, 2) << options[0];
+    EXPECT_EQ(run.err.rfind("orv: guess: ", 0), 0u) << run.err;
+  }
+}
+
+TEST_F(GuessTextureTest, GuessedFocalLengthsComeWithTheRangeOfRatios) {
+  // The sample photograph without its Exif block: the longer side.
+  DibImage photo;
+  CImageFile reader;
+  ASSERT_TRUE(reader.Load(photo_, photo, FormatJpeg, 0));
+  const std::string bare = folder_ + "/bare.bmp";
+  ASSERT_TRUE(reader.Save(bare, photo, FormatBmp, 100, 0));
+  OrvRun run = Orv(Join({"guess", bare, "--json"}, Corners({0, 1, 2, 3})));
+  ASSERT_EQ(run.status, 0) << run.err;
+  nlohmann::json result = nlohmann::json::parse(run.out);
+  EXPECT_EQ(result["focal_length_source"], "default");
+  EXPECT_EQ(result["focal_length_px"], 1600.0);
+  ASSERT_EQ(result["guessed_ratio_range"].size(), 2u);
+  const double wide = result["guessed_ratio_range"][0].get<double>();
+  const double longer = result["guessed_ratio_range"][1].get<double>();
+  // The camera's 30 mm equivalent lies between 24 and 70 mm, and so does the true ratio.
+  EXPECT_LT(std::min(wide, longer), 1.6);
+  EXPECT_GT(std::max(wide, longer), 1.6);
+  // texture reports the same.
+  run = Orv(Join({"texture", bare, "-o", folder_ + "/bare.png", "--json"}, Corners({0, 1, 2, 3})));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(nlohmann::json::parse(run.out)["guessed_ratio_range"], result["guessed_ratio_range"]);
+}
+
+TEST_F(GuessTextureTest, InfoReportsTheUprightSizeUnlessToldNotTo) {
+  SampleCamera camera;
+  camera.orientation = 6;
+  camera.focalLength35mm = 32;  // the drawing's 1500 pixels are 32.4 mm equivalent
+  camera.writeFocalPlane = false;
+  const std::string path = folder_ + "/phone.jpg";
+  Point corners[4];
+  ASSERT_TRUE(WriteSamplePhoto(path, camera, SampleScene(), corners));
+  OrvRun run = Orv({"info", path, "--json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  nlohmann::json result = nlohmann::json::parse(run.out);
+  EXPECT_EQ(result["width"], 1600);
+  EXPECT_EQ(result["height"], 1200);
+  EXPECT_EQ(result["orientation"], 6);
+  EXPECT_EQ(result["focal_length_35mm"], 32.0);
+  EXPECT_EQ(result["focal_length_source"], "35mm");
+  run = Orv({"info", path, "--json", "--no-auto-orient"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  result = nlohmann::json::parse(run.out);
+  EXPECT_EQ(result["width"], 1200);
+  EXPECT_EQ(result["height"], 1600);
+  EXPECT_EQ(result["orientation"], 6);
+  // Corners read off a viewer fit the upright photograph.
+  std::vector<std::string> words = {"guess", path, "--json", "--corners"};
+  for (const Point& p : corners) words.push_back(std::to_string(p.x) + "," + std::to_string(p.y));
+  run = Orv(words);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NEAR(nlohmann::json::parse(run.out)["guessed_ratio"].get<double>(), 1.6, 0.015);
+}
+
+TEST_F(GuessTextureTest, AreaFilterEqualsTheBilinearBuildUnlessTheWallIsReduced) {
+  auto texture = [&](const std::string& name, std::vector<std::string> options) {
+    const std::string out = folder_ + "/" + name + ".bmp";
+    OrvRun run = Orv(Join(Join({"texture", photo_, "-o", out}, options), Corners({0, 1, 2, 3})));
+    EXPECT_EQ(run.status, 0) << run.err;
+    return ReadTextFile(out);
+  };
+  // Twice the outline's size: nothing is reduced anywhere.
+  EXPECT_TRUE(texture("a", {"--filter", "area", "--size", "2000x1250"}) ==
+              texture("b", {"--size", "2000x1250"}));
+  EXPECT_TRUE(texture("c", {"--filter", "bilinear", "--size", "200x125"}) ==
+              texture("d", {"--size", "200x125"}));
+  EXPECT_FALSE(texture("e", {"--filter", "area", "--size", "200x125"}) ==
+               texture("f", {"--size", "200x125"}));
+  OrvRun run = Orv(Join({"texture", photo_, "-o", folder_ + "/g.bmp", "--filter", "cubic"},
+                        Corners({0, 1, 2, 3})));
+  EXPECT_EQ(run.status, 2);
+}
+
+TEST_F(GuessTextureTest, TurnedPhotographsDecodeOnlyTheOutlineYetGiveTheWholePhotographsTexture) {
+  for (int o : {3, 6, 7, 8}) {
+    SCOPED_TRACE(o);
+    SampleCamera camera;
+    camera.orientation = static_cast<uint16_t>(o);
+    const std::string path = folder_ + "/turned.jpg";
+    Point corners[4];
+    ASSERT_TRUE(WriteSamplePhoto(path, camera, SampleScene(), corners));
+    const std::string out = folder_ + "/turned.bmp";
+    std::vector<std::string> words = {"texture", path, "-o", out, "--size", "300x190", "--corners"};
+    for (const Point& p : corners) words.push_back(std::to_string(p.x) + "," + std::to_string(p.y));
+    OrvRun run = Orv(words);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    // The whole photograph, turned upright by the test.
+    DibImage stored;
+    CImageFile reader;
+    ASSERT_TRUE(reader.Load(path, stored, FormatJpeg, 0));
+    ASSERT_TRUE(stored.ConvertFormat(Bgr));
+    MemoryImage upright;
+    const int undo = o;  // the photograph was stored turned by the inverse
+    ASSERT_TRUE(orientation::OrientInto(stored, undo, upright));
+    ASSERT_EQ(upright.Width(), 1600);
+    MemoryImage reference;
+    ASSERT_TRUE(BuildFinalTexture(upright, std::vector<Point>(corners, corners + 4), 300, 190, reference));
+    ASSERT_TRUE(reference.ConvertFormat(Rgb));
+    MemoryImage written;
+    CImageFile file;
+    ASSERT_TRUE(file.Load(out, written, FormatBmp, 0));
+    ASSERT_TRUE(written.ConvertFormat(Rgb));
+    for (int y = 0; y < 190; ++y)
+      ASSERT_EQ(std::memcmp(written.PictureRow(y), reference.PictureRow(y), 300 * 3), 0) << "row " << y;
   }
 }
 

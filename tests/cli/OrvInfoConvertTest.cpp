@@ -98,19 +98,24 @@ TEST_F(OrvTest, InfoPrintsSizeAndCameraValues) {
   for (const auto& [key, value] : fields.items()) {
     keys.push_back(key);
   }
-  EXPECT_EQ(keys, (std::vector<std::string>{"width", "height", "focal_length_mm",
-                                            "sensor_width_mm", "focal_length_px"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"width", "height", "orientation", "focal_length_mm",
+                                            "sensor_width_mm", "focal_length_35mm",
+                                            "focal_length_px", "focal_length_source"}));
   EXPECT_EQ(fields["width"], 64);
   EXPECT_EQ(fields["height"], 48);
   EXPECT_DOUBLE_EQ(fields["focal_length_mm"].get<double>(), 7.3);
   EXPECT_DOUBLE_EQ(fields["sensor_width_mm"].get<double>(), 5.0);
   // max(W, H) x F / S, with F as the float the Exif reader holds.
   EXPECT_NEAR(fields["focal_length_px"].get<double>(), 64 * 7.3 / 5, 1e-5);
+  EXPECT_NE(fields["focal_length_px"].get<double>(), 93.44);  // the float's noise is kept
+  EXPECT_EQ(fields["focal_length_source"], "sensor");
 
   const OrvRun text = Orv({"info", photo});
   ASSERT_EQ(text.status, 0) << text.err;
-  EXPECT_EQ(text.out.substr(0, text.out.find("focal_length_px")),
-            "width: 64\nheight: 48\nfocal_length_mm: 7.3\nsensor_width_mm: 5.0\n");
+  // For people, without the float's noise.
+  EXPECT_EQ(text.out,
+            "width: 64\nheight: 48\norientation: 1\nfocal_length_mm: 7.3\nsensor_width_mm: 5.0\n"
+            "focal_length_35mm: 0.0\nfocal_length_px: 93.44\nfocal_length_source: sensor\n");
 }
 
 TEST_F(OrvTest, InfoWithoutUsableExifFallsBackToTheLongerSide) {

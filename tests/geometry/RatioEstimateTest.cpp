@@ -7,17 +7,6 @@
 
 namespace {
 
-TEST(RatioEstimate, FocalLengthFromExif) {
-  EXPECT_EQ(FocalLengthPixels(3000, 2000, 0, 0), 3000);
-  EXPECT_EQ(FocalLengthPixels(2000, 3000, -1, 5), 3000);
-  EXPECT_EQ(FocalLengthPixels(3000, 2000, 7.0, 7.0), 3000);
-  EXPECT_EQ(FocalLengthPixels(3000, 2000, 7.0, 14.0), 1500);
-  EXPECT_NEAR(FocalLengthPixels(3000, 2000, 7.0, 0), 4290.6, 0.05);
-  EXPECT_EQ(FocalLengthPixels(3000, 2000, 7.0, 0), std::sqrt(13000000.0) * 7.0 * 0.17);
-  // Squares past the 32-bit range.
-  EXPECT_NEAR(FocalLengthPixels(60000, 80000, 1.0, 0), 100000 * 0.17, 1e-9);
-}
-
 TEST(RatioEstimate, AxisAlignedRectangleGivesItsRatioAnywhereForAnyFocalLength) {
   for (const Point origin : {Point{100, 100}, Point{1300, 900}, Point{2500, 1700}}) {
     const int x = origin.x, y = origin.y;

@@ -22,6 +22,8 @@ constexpr uint16_t kPixelX = 40962;
 constexpr uint16_t kPixelY = 40963;
 constexpr uint16_t kPlaneXResolution = 41486;
 constexpr uint16_t kPlaneUnit = 41488;
+constexpr uint16_t kFocal35mm = 41989;
+constexpr uint16_t kOrientation = 274;
 
 enum Format : uint16_t { Short = 3, Long = 4, Rational = 5, Float = 11, Double = 12 };
 
@@ -160,6 +162,30 @@ TEST_P(ExifByteOrder, ReadsFocalLengthAndDerivesSensorWidth) {
   EXPECT_EQ(noUnit.info.sensorWidth, 0.0f);
   const Parsed noResolution = Parse(CameraBlock(GetParam(), true, false));
   EXPECT_EQ(noResolution.info.sensorWidth, 0.0f);
+}
+
+TEST_P(ExifByteOrder, ReadsThe35mmEquivalentAndTheMainPicturesOrientation) {
+  ExifBlock b(GetParam());
+  std::vector<size_t> fields;
+  // IFD0: orientation and the Exif link; IFD1 (the thumbnail's) says otherwise.
+  const uint32_t first = b.AddDirectory({{kOrientation, Short, 1, b.U16(6)}, {kExifLink, Long, 1, b.U32(0)}},
+                                        0, &fields);
+  b.Patch(fields[1], b.AddDirectory({{kFocalLength, Rational, 1, b.Ratio(48, 10)},
+                                     {kFocal35mm, Short, 1, b.U16(27)}}));
+  b.Patch(first + 2 + 12 * 2, b.AddDirectory({{kOrientation, Short, 1, b.U16(3)}}));
+  const Parsed parsed = Parse(b.Block());
+  EXPECT_EQ(parsed.diagnostics, "");
+  EXPECT_FLOAT_EQ(parsed.info.focalLength, 4.8f);
+  EXPECT_EQ(parsed.info.focalLength35mm, 27.0f);
+  EXPECT_EQ(parsed.info.orientation, 6);
+  EXPECT_EQ(parsed.info.sensorWidth, 0.0f);
+
+  // Values outside 1..8 mean no orientation.
+  for (uint32_t value : {0u, 9u, 65535u}) {
+    ExifBlock c(GetParam());
+    c.AddDirectory({{kOrientation, Short, 1, c.U16(value)}});
+    EXPECT_EQ(Parse(c.Block()).info.orientation, 0) << value;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, ExifByteOrder, ::testing::Values(false, true),
@@ -358,6 +384,33 @@ TEST(ExifCorpus, CameraFilesGiveFiniteValues) {
   std::vector<uint8_t> block;
   file.GetApp1Block(block);
   EXPECT_GT(Parse(block).info.focalLength, 0.0f);
+}
+
+// Real photographs stored sideways, upside down or with a 35 mm-equivalent focal length.
+TEST(ExifCorpus, OrientationsAndEquivalentFocalLengths) {
+  if (codec_test::CorpusFiles("jpeg").empty()) GTEST_SKIP() << "no corpus";
+  const struct {
+    const char* name;
+    int orientation;
+    float focal35mm;
+  } cases[] = {
+      {"landscape_6.jpg", 6, 0},      {"portrait_3.jpg", 3, 0},
+      {"orientation_rectangle.jpg", 8, 0}, {"hopper_orientation_6.jpg", 6, 0},
+      {"Nikon_D70.jpg", 1, 150},      {"DSCN0010.jpg", 1, 112},
+      {"iphone_hdr_NO.jpg", 1, 57},
+  };
+  for (const auto& c : cases) {
+    CImageFile file;
+    MemoryImage image;
+    ASSERT_TRUE(file.Load(std::string(ORV_CORPUS_DIR) + "/jpeg/" + c.name, image, FormatJpeg,
+                          LoadKeepApp1))
+        << c.name;
+    std::vector<uint8_t> block;
+    file.GetApp1Block(block);
+    const ExifInfo info = Parse(block).info;
+    EXPECT_EQ(info.orientation == 0 ? 1 : info.orientation, c.orientation) << c.name;
+    EXPECT_EQ(info.focalLength35mm, c.focal35mm) << c.name;
+  }
 }
 
 }  // namespace

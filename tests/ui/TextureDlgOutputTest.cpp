@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "DialogScript.h"
+#include "geometry/SmoothTexture.h"
 #include "geometry/TextureBuild.h"
 #include "ui/TextureOutput.h"
 
@@ -225,6 +226,37 @@ TEST_F(OutputTest, OptionsKeepTheirValuesAndCancelChangesNothing) {
   EXPECT_EQ(shownQuality, 70);
   EXPECT_EQ(dlg.SaveFormat(), 0);
   EXPECT_EQ(dlg.JpegQuality(), 70);
+}
+
+TEST_F(OutputTest, SmoothReductionIsOffUntilChosenAndThenBuildsTheSmoothTexture) {
+  OpenAndOutline();
+  EXPECT_FALSE(dlg.SmoothReduction());
+  bool shown = true;
+  window.optionsScript = [&](COptionsDlg& options) {
+    shown = options.smoothReduction;
+    ScriptedPrompts none;
+    // Refused quality: the check box is not taken either.
+    EXPECT_FALSE(options.Accept(0, "101", true, none));
+    EXPECT_FALSE(options.smoothReduction);
+    return options.Accept(0, "90", true, none);
+  };
+  dlg.OnOptions();
+  EXPECT_FALSE(shown);
+  EXPECT_TRUE(dlg.SmoothReduction());
+
+  // The OK path's final build is the smooth one: a texture far smaller than the outline.
+  ASSERT_TRUE(dlg.BuildFinalTexture(8, 6));
+  MemoryImage smooth;
+  ASSERT_TRUE(BuildSmoothTexture(dlg.SourceImage(), dlg.Outline().orderedCorners, 8, 6, smooth));
+  for (int y = 0; y < 6; ++y)
+    EXPECT_EQ(std::memcmp(dlg.TextureImage().PictureRow(y), smooth.PictureRow(y), 8 * 3), 0);
+  window.optionsScript = [&](COptionsDlg& options) {
+    shown = options.smoothReduction;
+    return false;
+  };
+  dlg.OnOptions();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(dlg.SmoothReduction());
 }
 
 TEST(OptionsDialog, AcceptsOnlyAnIntegerQualityFrom0To100) {

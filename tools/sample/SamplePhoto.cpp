@@ -1,9 +1,11 @@
 #include "SamplePhoto.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/Homography.h"
 #include "image/MemoryImage.h"
+#include "image/Orientation.h"
 #include "imageio/CImageFile.h"
 
 namespace {
@@ -87,24 +89,40 @@ Colour FacadeColour(const SampleScene& scene, double u, double v) {
 std::vector<uint8_t> MakeExifBlock(const SampleCamera& camera) {
   std::vector<uint8_t> block = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0};
   Put32(block, 8);  // IFD0 right after the TIFF header
-  // IFD0 at TIFF offset 8: one entry, the Exif directory link.
-  const uint32_t exifOffset = 8 + 2 + 12 + 4;
-  Put16(block, 1);
+  // IFD0 at TIFF offset 8: the orientation and the Exif directory link.
+  const uint16_t first = camera.orientation != 0 ? 2 : 1;
+  const uint32_t exifOffset = 8 + 2 + 12 * first + 4;
+  Put16(block, first);
+  if (camera.orientation != 0) PutEntry(block, 274, 3, 1, camera.orientation);
   PutEntry(block, 34665, 4, 1, exifOffset);
   Put32(block, 0);
-  // Exif directory: five entries, then the two rationals.
-  const uint16_t count = 5;
+  // Exif directory: the entries, then the rationals.
+  const uint16_t count = 2 + (camera.writeFocalLength ? 1 : 0) + (camera.writeFocalPlane ? 2 : 0) +
+                         (camera.focalLength35mm != 0 ? 1 : 0);
   const uint32_t valuesOffset = exifOffset + 2 + 12 * count + 4;
+  uint32_t nextValue = valuesOffset;
   Put16(block, count);
-  PutEntry(block, 37386, 5, 1, valuesOffset);
+  if (camera.writeFocalLength) {
+    PutEntry(block, 37386, 5, 1, nextValue);
+    nextValue += 8;
+  }
   PutEntry(block, 40962, 4, 1, camera.pixelWidth);
   PutEntry(block, 40963, 4, 1, camera.pixelHeight);
-  PutEntry(block, 41486, 5, 1, valuesOffset + 8);
-  PutEntry(block, 41488, 3, 1, camera.planeUnit);
+  if (camera.writeFocalPlane) {
+    PutEntry(block, 41486, 5, 1, nextValue);
+    PutEntry(block, 41488, 3, 1, camera.planeUnit);
+  }
+  if (camera.focalLength35mm != 0) PutEntry(block, 41989, 3, 1, camera.focalLength35mm);
   Put32(block, 0);
-  PutRational(block, camera.focalLengthMm);
-  PutRational(block, camera.planeXResolution);
+  if (camera.writeFocalLength) PutRational(block, camera.focalLengthMm);
+  if (camera.writeFocalPlane) PutRational(block, camera.planeXResolution);
   return block;
+}
+
+double SampleFocalPixels(const SampleCamera& camera) {
+  const double unitMm = camera.planeUnit == 3 ? 10.0 : camera.planeUnit == 4 ? 1.0 : 25.4;
+  const double sensorMm = camera.pixelWidth * unitMm / camera.planeXResolution;
+  return std::max(camera.pixelWidth, camera.pixelHeight) * camera.focalLengthMm / sensorMm;
 }
 
 bool DrawSamplePhoto(const SampleCamera& camera, const SampleScene& scene, RasterImage& photo,
@@ -113,18 +131,17 @@ bool DrawSamplePhoto(const SampleCamera& camera, const SampleScene& scene, Raste
   const int height = static_cast<int>(camera.pixelHeight);
   if (!photo.Create(width, height, Rgb, Depth8u, TopDown)) return false;
 
-  // Sensor width from the focal-plane resolution, in millimetres per unit.
-  const double unitMm = camera.planeUnit == 3 ? 10.0 : camera.planeUnit == 4 ? 1.0 : 25.4;
-  const double sensorMm = width * unitMm / camera.planeXResolution;
-  const double f = width * camera.focalLengthMm / sensorMm;
+  const double f = SampleFocalPixels(camera);
   const double cx = width / 2;
   const double cy = height / 2;
 
   // Camera: x right, y down, z forward. The wall's x axis is turned by the yaw, its y axis
   // points down; its centre lies straight ahead.
   const double yaw = scene.yawDegrees * kPi / 180;
+  const double pitch = scene.pitchDegrees * kPi / 180;
   const double r1[3] = {std::cos(yaw), 0, std::sin(yaw)};
-  const double r2[3] = {0, 1, 0};
+  const double r2[3] = {std::sin(yaw) * std::sin(pitch), std::cos(pitch),
+                        -std::cos(yaw) * std::sin(pitch)};
   double t[3];
   for (int i = 0; i < 3; ++i)
     t[i] = (i == 2 ? scene.distance : 0) - scene.wallWidth / 2 * r1[i] - scene.wallHeight / 2 * r2[i];
@@ -177,10 +194,19 @@ bool DrawSamplePhoto(const SampleCamera& camera, const SampleScene& scene, Raste
 }
 
 bool WriteSamplePhoto(const std::string& path, Point (&wallCorners)[4]) {
-  const SampleCamera camera;
+  return WriteSamplePhoto(path, SampleCamera(), SampleScene(), wallCorners);
+}
+
+bool WriteSamplePhoto(const std::string& path, const SampleCamera& camera, const SampleScene& scene,
+                      Point (&wallCorners)[4]) {
   MemoryImage photo;
-  if (!DrawSamplePhoto(camera, SampleScene(), photo, wallCorners)) return false;
+  if (!DrawSamplePhoto(camera, scene, photo, wallCorners)) return false;
+  // Stored turned the other way, so that the orientation shows it upright: 6 and 8 undo
+  // each other, every other value undoes itself.
+  const int undo = camera.orientation == 6 ? 8 : camera.orientation == 8 ? 6 : camera.orientation;
+  MemoryImage stored;
+  if (!orientation::OrientInto(photo, undo, stored)) return false;
   CImageFile file;
   file.SetApp1Block(MakeExifBlock(camera));
-  return file.Save(path, photo, FormatJpeg, 92, SaveWriteApp1);
+  return file.Save(path, stored, FormatJpeg, 92, SaveWriteApp1);
 }

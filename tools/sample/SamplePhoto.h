@@ -9,24 +9,33 @@
 // A photograph the project makes itself: a brick facade with windows and a door, seen at an
 // angle by a pinhole camera, saved as a JPEG whose Exif block names the camera.
 
-// The camera values written into the Exif block.
+// The camera values written into the Exif block. The picture is drawn with the focal length
+// the lens and the focal-plane values give, whichever tags are written.
 struct SampleCamera {
   double focalLengthMm = 6.0;     // tag 37386
   uint32_t pixelWidth = 1600;     // tag 40962
   uint32_t pixelHeight = 1200;    // tag 40963
   double planeXResolution = 2500; // tag 41486, pixels per unit
   uint16_t planeUnit = 3;         // tag 41488, centimetres
+  bool writeFocalLength = true;   // tag 37386
+  bool writeFocalPlane = true;    // tags 41486 and 41488
+  uint16_t focalLength35mm = 0;   // tag 41989, written when not 0
+  uint16_t orientation = 0;       // tag 274, written when not 0; the file stores the picture
+                                  // turned so that this orientation shows it upright
 };
 
-// An Intel-order Exif APP1 payload ("Exif", 0, 0, TIFF header, IFD0 with a link to an Exif
-// directory holding the five tags of the camera).
+// An Intel-order Exif APP1 payload ("Exif", 0, 0, TIFF header, IFD0 with the orientation
+// and a link to an Exif directory holding the camera's tags).
 std::vector<uint8_t> MakeExifBlock(const SampleCamera& camera);
+// The focal length in pixels the picture is drawn with.
+double SampleFocalPixels(const SampleCamera& camera);
 
 struct SampleScene {
   double wallWidth = 10.0;    // metres
   double wallHeight = 6.25;   // metres; the wall's real ratio is 1.6
   double yawDegrees = 30.0;   // turn of the wall about the vertical axis
   double distance = 14.0;     // metres from the camera to the wall's centre
+  double pitchDegrees = 0.0;  // then a tilt about the wall's horizontal axis, top away
 };
 
 // Draws the scene into an Rgb 8-bit image of the camera's pixel size, focal length in
@@ -38,3 +47,6 @@ bool DrawSamplePhoto(const SampleCamera& camera, const SampleScene& scene, Raste
 
 // Draws the default scene and writes it as a JPEG (quality 92) with its Exif block.
 bool WriteSamplePhoto(const std::string& path, Point (&wallCorners)[4]);
+// The same for any camera and scene; the corners are those of the upright picture.
+bool WriteSamplePhoto(const std::string& path, const SampleCamera& camera, const SampleScene& scene,
+                      Point (&wallCorners)[4]);
