@@ -125,8 +125,10 @@ int ReportError(const std::string& subject, const std::string& reason, int statu
 bool ParseInteger(const std::string& text, int& value) {
   const char* begin = text.data();
   const char* end = begin + text.size();
+  // One sign: from_chars takes '-' itself, so "+-5" must not pass through it.
   if (begin != end && *begin == '+') {
     ++begin;
+    if (begin != end && *begin == '-') return false;
   }
   const auto [stop, error] = std::from_chars(begin, end, value);
   return error == std::errc() && stop == end && begin != end;

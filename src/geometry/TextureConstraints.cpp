@@ -1,7 +1,10 @@
 #include "geometry/TextureConstraints.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "geometry/Rounding.h"
 
@@ -35,11 +38,31 @@ int SliderFromRatio(double ratio) {
   return RoundHalfUp(t);
 }
 
-bool ReadSizeText(const std::string& text, int& value) {
-  int read = 0;
-  if (std::sscanf(text.c_str(), "%i", &read) != 1) return false;
-  value = read;
+bool ReadFieldInteger(const std::string& text, int base, int& value, size_t& end) {
+  const char* begin = text.c_str();
+  char* stop = nullptr;
+  errno = 0;
+  const long long read = std::strtoll(begin, &stop, base);
+  if (stop == begin) return false;
+  if (errno == ERANGE || read > INT_MAX || read < INT_MIN) {
+    value = read < 0 ? INT_MIN : INT_MAX;
+  } else {
+    value = static_cast<int>(read);
+  }
+  end = static_cast<size_t>(stop - begin);
   return true;
+}
+
+int StepSideValue(int value, int delta) {
+  const int64_t stepped = int64_t{value} + delta;
+  if (stepped > INT_MAX) return INT_MAX;
+  if (stepped < INT_MIN) return INT_MIN;
+  return static_cast<int>(stepped);
+}
+
+bool ReadSizeText(const std::string& text, int& value) {
+  size_t end = 0;
+  return ReadFieldInteger(text, 0, value, end);
 }
 
 bool ReadRatioText(const std::string& text, float& value) {

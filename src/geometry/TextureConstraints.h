@@ -15,6 +15,15 @@ double RatioFromSlider(int position);
 // The nearest position (rounded half up), limited to 0..2048; NaN gives 0.
 int SliderFromRatio(double ratio);
 
+// The one reader of integers typed into the dialog's fields. Reads what sscanf's "%i" (base
+// 0) or "%d" (base 10) reads: leading blanks, a sign, then digits ("0x1F" hexadecimal and
+// "017" octal in base 0). A number beyond int saturates to INT_MAX or INT_MIN, so that it
+// counts as outside any limit instead of wrapping. False when no number starts the text;
+// otherwise `end` is the index just past the number.
+bool ReadFieldInteger(const std::string& text, int base, int& value, size_t& end);
+// A side stepped by delta, saturating at the ends of int.
+int StepSideValue(int value, int delta);
+
 // Sizes are read as sscanf's "%i" reads them: leading blanks skipped, trailing text ignored
 // ("12abc" is 12), "0x1F" hexadecimal and "017" octal. False when no number starts the text.
 bool ReadSizeText(const std::string& text, int& value);

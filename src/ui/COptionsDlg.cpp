@@ -1,18 +1,19 @@
 #include "ui/COptionsDlg.h"
 
 #include <cctype>
-#include <cstdio>
 
+#include "geometry/TextureConstraints.h"
 #include "platform/Prompts.h"
 
 namespace {
 
-// A whole integer with nothing but blanks around it.
+// A whole decimal integer with nothing but blanks around it; one beyond int saturates, so
+// it gets the range message.
 bool ParseInteger(const std::string& text, int& value) {
   int read = 0;
-  int consumed = 0;
-  if (std::sscanf(text.c_str(), " %d%n", &read, &consumed) != 1) return false;
-  for (size_t i = static_cast<size_t>(consumed); i < text.size(); ++i)
+  size_t end = 0;
+  if (!ReadFieldInteger(text, 10, read, end)) return false;
+  for (size_t i = end; i < text.size(); ++i)
     if (!std::isspace(static_cast<unsigned char>(text[i]))) return false;
   value = read;
   return true;

@@ -176,7 +176,7 @@ void CTextureDlg::StepWidth(int delta) {
   PullFields();
   int width = 0;
   if (fields_.widthText.empty() || !ReadSizeText(fields_.widthText, width)) return;
-  fields_.widthText = SizeText(width + delta);
+  fields_.widthText = SizeText(StepSideValue(width, delta));
   ShowFields();
   OnWidthChanged();
 }
@@ -185,7 +185,7 @@ void CTextureDlg::StepHeight(int delta) {
   PullFields();
   int height = 0;
   if (fields_.heightText.empty() || !ReadSizeText(fields_.heightText, height)) return;
-  fields_.heightText = SizeText(height + delta);
+  fields_.heightText = SizeText(StepSideValue(height, delta));
   ShowFields();
   OnHeightChanged();
 }

@@ -1,5 +1,6 @@
 #include "geometry/TextureConstraints.h"
 
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +38,10 @@ TEST(FieldText, SizesReadAsScanfIntegerConversion) {
       {"300", true, 300},   {"  42", true, 42}, {"12abc", true, 12}, {"0x1F", true, 31},
       {"017", true, 15},    {"-5", true, -5},   {"+7", true, 7},     {"", false, 0},
       {"abc", false, 0},    {"   ", false, 0},  {"x12", false, 0},
+      // Beyond int: saturated, so the limits refuse it, never wrapped into them.
+      {"2147483647", true, INT_MAX},  {"2147483648", true, INT_MAX},
+      {"4294967298", true, INT_MAX},  {"-2147483649", true, INT_MIN},
+      {"0x100000002", true, INT_MAX}, {"99999999999999999999999", true, INT_MAX},
   };
   for (const Case& c : cases) {
     int value = -999;
@@ -44,6 +49,14 @@ TEST(FieldText, SizesReadAsScanfIntegerConversion) {
     if (c.readable) EXPECT_EQ(value, c.value) << c.text;
     else EXPECT_EQ(value, -999) << c.text;
   }
+}
+
+TEST(FieldText, StepsSaturateAtTheEndsOfInt) {
+  EXPECT_EQ(StepSideValue(300, 1), 301);
+  EXPECT_EQ(StepSideValue(300, -1), 299);
+  EXPECT_EQ(StepSideValue(INT_MAX, 1), INT_MAX);
+  EXPECT_EQ(StepSideValue(INT_MIN, -1), INT_MIN);
+  EXPECT_EQ(StepSideValue(INT_MAX, -1), INT_MAX - 1);
 }
 
 TEST(FieldText, RatiosReadIntoAFloatAndWrittenWithFourDecimals) {

@@ -139,6 +139,31 @@ TEST_F(DialogTest, StepsAndSpinsMoveOnePixel) {
   EXPECT_EQ(ShownSize(), "300x226");
 }
 
+// Numbers beyond int count as outside the limits; a spin step at the end of int saturates
+// instead of overflowing.
+TEST_F(DialogTest, SizesBeyondIntGetTheLimitsMessageAndStepsSaturate) {
+  OpenAndOutline();
+  window.Controls().constrainRatio = 0;
+  for (const char* typed : {"2147483647", "2147483648", "4294967298", "-2147483649"}) {
+    prompts.messages.clear();
+    TypeWidth(typed);
+    EXPECT_EQ(ShownSize(), "300x225") << typed;
+    ASSERT_EQ(prompts.messages.size(), 1u) << typed;
+    EXPECT_EQ(prompts.messages[0].text, kEnterSize) << typed;
+  }
+  for (const char* typed : {"2147483647", "4294967298"}) {
+    prompts.messages.clear();
+    window.Controls().widthText = typed;
+    dlg.OnWidthSpin(-1);  // the up arrow
+    EXPECT_EQ(ShownSize(), "300x225") << typed;
+    ASSERT_EQ(prompts.messages.size(), 1u) << typed;
+    EXPECT_EQ(prompts.messages[0].text, kEnterSize) << typed;
+  }
+  window.Controls().heightText = "-2147483648";
+  dlg.OnHeightSpin(1);  // the down arrow
+  EXPECT_EQ(ShownSize(), "300x225");
+}
+
 TEST_F(DialogTest, RatioStepsIgnoreTheConstraintAndKeepTheFixedSide) {
   OpenAndOutline();
   ASSERT_EQ(Shown().constrainRatio, 1);

@@ -271,6 +271,11 @@ TEST(OptionsDialog, AcceptsOnlyAnIntegerQualityFrom0To100) {
       {"", false, "Please enter an integer."},
       {"9x", false, "Please enter an integer."},
       {"high", false, "Please enter an integer."},
+      // Beyond int: out of range, never wrapped into it (4294967298 is 2 modulo 2^32).
+      {"2147483647", false, "Please enter an integer between 0 and 100."},
+      {"2147483648", false, "Please enter an integer between 0 and 100."},
+      {"4294967298", false, "Please enter an integer between 0 and 100."},
+      {"-2147483649", false, "Please enter an integer between 0 and 100."},
   };
   for (const Case& c : cases) {
     COptionsDlg options;
