@@ -1,5 +1,7 @@
 #include "host/CPluginApp.h"
 
+#include <filesystem>
+
 #include "platform/ModuleServices.h"
 
 namespace {
@@ -38,7 +40,16 @@ bool CPluginApp::InitInstance() {
 }
 
 void CPluginApp::WinHelp(unsigned long, unsigned command) {
-  (void)platform::OpenHelpFile(helpFilePath_, command);
+  (void)platform::OpenHelpFile(HelpFileOrGuide(helpFilePath_), command);
+}
+
+std::string HelpFileOrGuide(const std::string& helpPath) {
+  std::error_code error;
+  if (helpPath.empty() || std::filesystem::exists(helpPath, error)) return helpPath;
+  const size_t slash = helpPath.rfind('/');
+  const size_t dot = helpPath.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return helpPath;
+  return helpPath.substr(0, dot) + ".html";
 }
 
 int CPluginApp::RunDialog(int faceWidth, int faceHeight) {
@@ -52,6 +63,7 @@ int CPluginApp::RunDialog(int faceWidth, int faceHeight) {
       return -1;
     }
     dialogCreated_ = 1;
+    dialog_->SetHelpHook([this](unsigned command) { WinHelp(0, command); });
   }
   dialog_->SetFaceSize(faceWidth, faceHeight);
   const int endCode = dialog_->RunModal();

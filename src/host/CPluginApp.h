@@ -54,3 +54,6 @@ class CPluginApp {
 std::string DefaultHelpPath(const std::string& modulePath);
 // The three characters after the last "." become "chm"; a path without "." is unchanged.
 std::string RewriteHelpPath(const std::string& path);
+// The help file when it exists; otherwise the user guide beside it (the same path with the
+// extension "html"), which ships where no compiled help file does.
+std::string HelpFileOrGuide(const std::string& helpPath);

@@ -3,6 +3,7 @@
 #include "host/CPluginApp.h"
 #include "host/ModuleDialog.h"
 #include "platform/ModuleServices.h"
+#include "platform/qt/QtApplication.h"
 
 namespace {
 
@@ -13,6 +14,10 @@ struct ModuleState {
     initialised = app.InitInstance();
   }
   platform::NamedMarker marker{"OrvMorvandel_1_0"};  // held until the module is unloaded
+  // Destroyed last: the application object the module made, after the dialog has gone.
+  struct ReleaseQt {
+    ~ReleaseQt() { platform::qt::ReleaseApplication(); }
+  } releaseQt;
   CPluginApp app;
   bool initialised = false;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -8,6 +9,8 @@ class HostDialog {
  public:
   virtual ~HostDialog() = default;
   virtual void SetFaceSize(int width, int height) = 0;
+  // The application's help hook, reached by the dialog's Help command.
+  virtual void SetHelpHook(std::function<void(unsigned)>) {}
   // The end code: 1 for OK, 2 for cancel, -1 when the dialog could not be shown.
   virtual int RunModal() = 0;
   virtual const std::string& TextureFilePath() const = 0;

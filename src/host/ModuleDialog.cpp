@@ -1,30 +1,52 @@
 #include "host/ModuleDialog.h"
 
+#include <QApplication>
+#include <QPointer>
+
+#include "platform/qt/QtApplication.h"
+#include "platform/qt/QtPrompts.h"
+#include "ui/CTextureDlg.h"
+#include "ui/qt/CTextureDlgWindow.h"
+
 namespace {
 
-// Stands in for the main dialog until the module has a window of its own: it keeps the
-// values the entry points report and ends every run as one that could not be shown.
-class WindowlessDialog : public HostDialog {
+// The main dialog the module runs: its logic lives as long as the module, and every run
+// makes a new window, owned by the window that was active at the first call.
+class ModuleDialog : public HostDialog {
  public:
-  void SetFaceSize(int width, int height) override {
-    faceWidth_ = width;
-    faceHeight_ = height;
+  void SetFaceSize(int width, int height) override { dialog_.SetFaceSize(width, height); }
+  void SetHelpHook(std::function<void(unsigned)> hook) override {
+    dialog_.SetHelpHook(std::move(hook));
   }
   int RunModal() override {
-    texturePath_.clear();  // every run starts without a texture file
-    return -1;
+    if (!platform::qt::EnsureApplication()) {
+      shown_ = false;  // the dialog could not be shown: no texture from this run
+      return -1;
+    }
+    if (!ownerKnown_) {
+      ownerKnown_ = true;
+      owner_ = QApplication::activeWindow();
+    }
+    shown_ = true;
+    CTextureDlgWindow window(dialog_, prompts_, owner_.data());
+    return window.Run();
   }
-  const std::string& TextureFilePath() const override { return texturePath_; }
-  int TextureWidth() const override { return 0; }
-  int TextureHeight() const override { return 0; }
-  int ModelChangeChoice() const override { return 2; }
+  const std::string& TextureFilePath() const override {
+    return shown_ ? dialog_.TextureFilePath() : empty_;
+  }
+  int TextureWidth() const override { return dialog_.TextureWidth(); }
+  int TextureHeight() const override { return dialog_.TextureHeight(); }
+  int ModelChangeChoice() const override { return dialog_.ModelChangeChoice(); }
 
  private:
-  int faceWidth_ = 0;
-  int faceHeight_ = 0;
-  std::string texturePath_;
+  platform::qt::QtPrompts prompts_;
+  CTextureDlg dialog_{prompts_};
+  QPointer<QWidget> owner_;
+  bool ownerKnown_ = false;
+  bool shown_ = false;
+  std::string empty_;
 };
 
 }  // namespace
 
-std::unique_ptr<HostDialog> CreateModuleDialog() { return std::make_unique<WindowlessDialog>(); }
+std::unique_ptr<HostDialog> CreateModuleDialog() { return std::make_unique<ModuleDialog>(); }

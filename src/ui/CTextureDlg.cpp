@@ -127,14 +127,9 @@ void CTextureDlg::StartRun() {
     ResetOutline(1);
   }
   StartLayout();
-  if (sourceState_ == kPresent) {
-    window_->SetViewImage(DialogView::Source, source_);
-    FitSource();
-  }
-  if (textureState_ == kPresent) {
-    window_->SetViewImage(DialogView::Preview, texture_);
-    FitPreview();
-  }
+  if (sourceState_ == kPresent) window_->SetViewImage(DialogView::Source, source_);
+  if (textureState_ == kPresent) window_->SetViewImage(DialogView::Preview, texture_);
+  FitViews();
 }
 
 void CTextureDlg::ShowFields() { window_->ShowFields(fields_); }

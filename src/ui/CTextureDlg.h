@@ -131,6 +131,8 @@ class CTextureDlg {
   void ZoomPreviewOut() { StepZoom(DialogView::Preview, -1); }
   void UpdateSourceZoomButtons() { UpdateZoomButtons(DialogView::Source); }
   void UpdatePreviewZoomButtons() { UpdateZoomButtons(DialogView::Preview); }
+  // Both views fitted again where they show a picture, as at the run start.
+  void FitViews();
   void UpdateBrowseButtons();
   void ShowPreviousImage();
   void ShowNextImage();

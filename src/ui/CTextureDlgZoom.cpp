@@ -60,6 +60,11 @@ void CTextureDlg::FitView(DialogView view) {
   SetViewZoom(view, factor, 1);
 }
 
+void CTextureDlg::FitViews() {
+  if (sourceState_ == kPresent) FitSource();
+  if (textureState_ == kPresent) FitPreview();
+}
+
 void CTextureDlg::StepZoom(DialogView view, int direction) {
   ViewZoom& zoom = Zoom(view);
   const int step = zoom.step + direction;

@@ -1,0 +1,400 @@
+#include "ui/qt/CTextureDlgWindow.h"
+
+#include <cstdio>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QWheelEvent>
+
+#include "platform/Prompts.h"
+#include "ui/COptionsDlg.h"
+#include "ui/ControlIds.h"
+#include "ui/qt/CAboutDlg.h"
+#include "ui/qt/CHoverButton.h"
+#include "ui/qt/CHyperLink.h"
+#include "ui/qt/MainDialogTemplate.h"
+#include "ui/qt/UserGuide.h"
+#include "ui/qt/resources/Artwork.h"
+
+namespace {
+
+struct Tooltip {
+  int id;
+  const char* text;
+};
+
+constexpr Tooltip kTooltips[] = {
+    {IdOk, "Place obtained texture on the selected face in SketchUp"},
+    {IdCancel, "Cancel"},
+    {IdHelp, "Help"},
+    {IdWidth, "Texture width in pixels"},
+    {IdHeight, "Texture height in pixels"},
+    {IdOriginal, "Set texture ratio to the ratio of the selected face in SketchUp"},
+    {IdGuess, "Guess texture ratio"},
+    {IdOptions, "Texture autosave options"},
+    {IdOpen, "Open image (Ctrl+O)"},
+    {IdPrevious, "Previous image"},
+    {IdNext, "Next image"},
+    {IdSourceZoomOut, "Zoom out"},
+    {IdSourceZoomIn, "Zoom in"},
+    {IdSourceFit, "Fit image to window"},
+    {IdPreviewZoomOut, "Zoom out"},
+    {IdPreviewZoomIn, "Zoom in"},
+    {IdPreviewFit, "Fit image to window"},
+    {IdClear, "Clear current quadrangle selection"},
+    {IdConstrainRatio, "Constraint ratio"},
+    {IdFixHeight, "Fix height for changing texture resolution"},
+    {IdFixWidth, "Fix width for changing texture resolution"},
+    {IdRatio, "Texture ratio value"},
+    {IdNoModelChange, "Do not change model in SketchUp"},
+    {IdChangeModelWidth, "Change model width in SketchUp according to texture ratio"},
+    {IdChangeModelHeight, "Change model height in SketchUp according to texture ratio"},
+    {IdLowResolution, "Whether to reduce texture preview to increase speed of displaying"},
+    {IdWidthSpin, "Use Up/Down arrows to change texture width"},
+    {IdHeightSpin, "Use PageUp/PageDown arrows to change texture height"},
+    {IdRatioSlider, "Use right and left arrows for accurate adjustment of texture aspect ratio"},
+};
+
+struct IconPair {
+  int id, enabled, disabled;
+};
+
+constexpr IconPair kIcons[] = {
+    {IdOpen, artwork::kIconOpen, artwork::kIconOpenDisabled},
+    {IdPrevious, artwork::kIconPrevious, artwork::kIconPreviousDisabled},
+    {IdNext, artwork::kIconNext, artwork::kIconNextDisabled},
+    {IdSourceZoomOut, artwork::kIconZoomOut, artwork::kIconZoomOutDisabled},
+    {IdSourceZoomIn, artwork::kIconZoomIn, artwork::kIconZoomInDisabled},
+    {IdSourceFit, artwork::kIconFit, artwork::kIconFitDisabled},
+    {IdPreviewZoomOut, artwork::kIconZoomOut, artwork::kIconZoomOutDisabled},
+    {IdPreviewZoomIn, artwork::kIconZoomIn, artwork::kIconZoomInDisabled},
+    {IdPreviewFit, artwork::kIconFit, artwork::kIconFitDisabled},
+};
+
+constexpr int kModelChoices[] = {IdNoModelChange, IdChangeModelWidth, IdChangeModelHeight};
+constexpr int kFixedSides[] = {IdFixWidth, IdFixHeight};
+
+// The key numbers the filter works with.
+int VirtualKey(int key) {
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    default: break;
+  }
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
+  return 0;
+}
+
+Rect ToRect(const QRect& r) { return RectAt(r.x(), r.y(), r.width(), r.height()); }
+QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+// Stands in for an image view until the views are placed in the window: a white pane.
+class ViewPane : public QWidget {
+ public:
+  explicit ViewPane(QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+  }
+  double zoom = 1.0;
+  int imageWidth = 0;
+  int imageHeight = 0;
+  bool hasImage = false;
+};
+
+}  // namespace
+
+CTextureDlgWindow::CTextureDlgWindow(CTextureDlg& dialog, platform::Prompts& prompts,
+                                     QWidget* parent)
+    : CTemplateDialog(MainDialogTemplate(), parent), dialog_(dialog), prompts_(prompts) {
+  setFocusPolicy(Qt::StrongFocus);
+  setWindowIcon(artwork::WindowIcon());
+  if (auto* slider = ControlAs<QSlider>(IdRatioSlider)) slider->setRange(0, 2048);
+  for (const IconPair& pair : kIcons)
+    if (auto* button = ControlAs<CHoverButton>(pair.id)) button->SetIcons(pair.enabled, pair.disabled);
+  for (const Tooltip& tip : kTooltips)
+    if (QWidget* control = Control(tip.id)) control->setToolTip(QString::fromUtf8(tip.text));
+  if (auto* link = ControlAs<CHyperLink>(IdHyperlink)) {
+    const std::string guide = UserGuideAddress();
+    link->SetText(guide);
+    link->SetTarget(guide);
+    link->ResetFont();
+  }
+  if (QWidget* logo = Control(IdLogo)) {
+    logo->setToolTip(QString::fromUtf8("About Orv Morvandel"));
+  }
+
+  // The status bar: the step text stretches, the coordinates take 66 pixels.
+  statusBar_ = new QWidget(this);
+  statusBar_->setObjectName(QStringLiteral("statusBar"));
+  auto* layout = new QHBoxLayout(statusBar_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  stepPane_ = new QLabel(statusBar_);
+  coordinatePane_ = new QLabel(statusBar_);
+  for (QLabel* pane : {stepPane_, coordinatePane_}) {
+    pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pane->setTextFormat(Qt::PlainText);
+  }
+  coordinatePane_->setFixedWidth(66);
+  layout->addWidget(stepPane_, 1);
+  layout->addWidget(coordinatePane_, 0);
+
+  // The views over their hidden frames.
+  source_ = new ViewPane(this);
+  preview_ = new ViewPane(this);
+  source_->setObjectName(QStringLiteral("sourceView"));
+  preview_->setObjectName(QStringLiteral("previewView"));
+  source_->setGeometry(CTemplateDialog::ControlRect(IdSourceFrame));
+  preview_->setGeometry(CTemplateDialog::ControlRect(IdPreviewFrame));
+}
+
+CTextureDlgWindow::~CTextureDlgWindow() {
+  if (running_) dialog_.AttachWindow(nullptr);
+}
+
+int CTextureDlgWindow::Run() {
+  dialog_.AttachWindow(this);
+  running_ = true;
+  dialog_.StartRun();
+  qApp->installEventFilter(&inputFilter_);
+  const int code = exec();
+  qApp->removeEventFilter(&inputFilter_);
+  dialog_.AttachWindow(nullptr);
+  running_ = false;
+  return code;
+}
+
+void CTextureDlgWindow::ShowFields(const DialogFields& f) {
+  std::vector<std::unique_ptr<QSignalBlocker>> blockers;
+  for (int id : {IdWidth, IdHeight, IdRatio, IdRatioSlider, IdConstrainRatio, IdLowResolution})
+    if (QWidget* w = Control(id)) blockers.push_back(std::make_unique<QSignalBlocker>(w));
+  SetControlText(IdWidth, f.widthText);
+  SetControlText(IdHeight, f.heightText);
+  SetControlText(IdRatio, f.ratioText);
+  if (auto* slider = ControlAs<QSlider>(IdRatioSlider)) slider->setValue(f.sliderPosition);
+  SetCheck(IdConstrainRatio, f.constrainRatio);
+  SetCheck(IdLowResolution, f.lowResolutionPreview);
+  for (int i = 0; i < 3; ++i) SetCheck(kModelChoices[i], f.modelChange == i);
+  for (int i = 0; i < 2; ++i) SetCheck(kFixedSides[i], f.fixedSide == i);
+  SetControlText(IdSourceZoomLabel, f.sourceZoomLabel);
+  SetControlText(IdPreviewZoomLabel, f.previewZoomLabel);
+}
+
+void CTextureDlgWindow::PullFields(DialogFields& f) {
+  f.widthText = ControlText(IdWidth);
+  f.heightText = ControlText(IdHeight);
+  f.ratioText = ControlText(IdRatio);
+  // While the user drags, the thumb's position is ahead of the slider's value.
+  if (auto* slider = ControlAs<QSlider>(IdRatioSlider)) f.sliderPosition = slider->sliderPosition();
+  f.constrainRatio = Check(IdConstrainRatio);
+  f.lowResolutionPreview = Check(IdLowResolution);
+  for (int i = 0; i < 3; ++i)
+    if (Check(kModelChoices[i])) f.modelChange = i;
+  for (int i = 0; i < 2; ++i)
+    if (Check(kFixedSides[i])) f.fixedSide = i;
+  f.sourceZoomLabel = ControlText(IdSourceZoomLabel);
+  f.previewZoomLabel = ControlText(IdPreviewZoomLabel);
+}
+
+void CTextureDlgWindow::SetStatusText(int pane, const std::string& text) {
+  if (QLabel* label = StatusPane(pane)) label->setText(QString::fromStdString(text));
+}
+
+void CTextureDlgWindow::SetCaption(const std::string& caption) {
+  setWindowTitle(QString::fromStdString(caption));
+}
+
+void CTextureDlgWindow::FocusDialog() { setFocus(Qt::OtherFocusReason); }
+
+void CTextureDlgWindow::SetViewImage(DialogView view, const DibImage& image) {
+  auto* pane = static_cast<ViewPane*>(View(view));
+  pane->hasImage = true;
+  pane->imageWidth = image.Width();
+  pane->imageHeight = image.Height();
+}
+
+void CTextureDlgWindow::ShowViewEmpty(DialogView view, bool) {
+  static_cast<ViewPane*>(View(view))->hasImage = false;
+  View(view)->update();
+}
+
+void CTextureDlgWindow::RedrawView(DialogView view) { View(view)->update(); }
+
+void CTextureDlgWindow::SetViewZoom(DialogView view, double factor) {
+  static_cast<ViewPane*>(View(view))->zoom = factor;
+  View(view)->update();
+}
+
+void CTextureDlgWindow::ViewportSize(DialogView view, int& width, int& height) const {
+  width = View(view)->width();
+  height = View(view)->height();
+}
+
+void CTextureDlgWindow::PlaceView(DialogView view, const Rect& rect) {
+  View(view)->setGeometry(ToQRect(rect));
+  View(view)->update();
+}
+
+Rect CTextureDlgWindow::WindowRect() const { return ToRect(geometry()); }
+Rect CTextureDlgWindow::ClientRect() const { return RectAt(0, 0, width(), height()); }
+
+bool CTextureDlgWindow::ControlRect(int id, Rect& rect) const {
+  if (Control(id) == nullptr) return false;
+  rect = ToRect(CTemplateDialog::ControlRect(id));
+  return true;
+}
+
+void CTextureDlgWindow::MoveControls(const std::vector<ControlMove>& moves) {
+  if (moves.empty()) return;
+  // One batch: nothing is painted until every control is in its place.
+  setUpdatesEnabled(false);
+  for (const ControlMove& move : moves) MoveControl(move.id, ToQRect(move.rect));
+  setUpdatesEnabled(true);
+}
+
+void CTextureDlgWindow::PlaceStatusBar(const Rect& rect) { statusBar_->setGeometry(ToQRect(rect)); }
+
+void CTextureDlgWindow::SetMinimumSize(int width, int height) {
+  if (width > 0 && height > 0) setMinimumSize(width, height);
+}
+
+WindowPlacement CTextureDlgWindow::Placement() const {
+  QRect normal = normalGeometry();
+  if (normal.isNull() || !isMaximized()) normal = geometry();
+  return {ToRect(normal), isMaximized()};
+}
+
+void CTextureDlgWindow::RestorePlacement(const WindowPlacement& placement) {
+  setGeometry(ToQRect(placement.normal));
+  if (placement.maximised) {
+    setWindowState(windowState() | Qt::WindowMaximized);
+    if (!isVisible() && screen() != nullptr) setGeometry(screen()->availableGeometry());
+  }
+  // A hidden window hears of its new size only when it is shown, and the desktop may
+  // maximise it only later: until the user acts, every new size fits the views again, as the
+  // run start fitted them to the placement it restored.
+  if (!isVisible()) dialog_.OnSize(width(), height());
+  refitPending_ = true;
+}
+
+bool CTextureDlgWindow::RunOptionsDialog(COptionsDlg& options) {
+  COptionsWindow window(options, prompts_, this);
+  return window.DoModal() == 1;
+}
+
+void CTextureDlgWindow::RunAboutBox() {
+  CAboutDlg about(nullptr);
+  about.DoModal();
+}
+
+void CTextureDlgWindow::OnCommand(int id) { dialog_.OnCommand(id); }
+void CTextureDlgWindow::OnEditFocusLost(int id) { dialog_.OnEditFocusLost(id); }
+void CTextureDlgWindow::OnTrackbarScroll(int, int) { dialog_.OnSliderScrolled(); }
+void CTextureDlgWindow::OnUpDown(int id, int delta) { dialog_.OnSpin(id, delta); }
+
+void CTextureDlgWindow::resizeEvent(QResizeEvent* event) {
+  CTemplateDialog::resizeEvent(event);
+  dialog_.OnSize(width(), height());
+  if (refitPending_ && isVisible()) dialog_.FitViews();
+}
+
+void CTextureDlgWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (running_ && isVisible()) dialog_.OnClose();
+}
+
+void CTextureDlgWindow::contextMenuEvent(QContextMenuEvent* event) {
+  ShowAboutMenu(event->globalPos());
+}
+
+void CTextureDlgWindow::ShowAboutMenu(const QPoint& globalPosition) {
+  QMenu menu(this);
+  QAction* about = menu.addAction(QString::fromUtf8(AboutEntryText()));
+  if (menu.exec(globalPosition) == about) dialog_.OnCommand(CmdAbout);
+}
+
+// Every key and wheel event of this window and its children passes here before the control
+// it is meant for sees it.
+bool CTextureDlgWindow::FilterInput(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) refitPending_ = false;
+  if (type == QEvent::MouseButtonRelease && watched == Control(IdLogo)) {
+    dialog_.OnCommand(CmdAbout);
+    return true;
+  }
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::Wheel)
+    return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || widget->window() != this || !running_) return false;
+  if (type == QEvent::Wheel) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    // Accepted, so that Qt does not hand the same turn on to the parents.
+    wheel->accept();
+    const QPoint at = mapFromGlobal(wheel->globalPosition().toPoint());
+    dialog_.FilterWheel(at.x(), at.y(), wheel->angleDelta().y());
+    return true;
+  }
+  auto* key = static_cast<QKeyEvent*>(event);
+  const bool control = (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+  return dialog_.FilterKey(VirtualKey(key->key()), type == QEvent::KeyPress, control);
+}
+
+COptionsWindow::COptionsWindow(COptionsDlg& options, platform::Prompts& prompts, QWidget* parent)
+    : CTemplateDialog(OptionsDialogTemplate(), parent), options_(options), prompts_(prompts) {
+  const int formats[] = {IdOptionsJpeg, IdOptionsTiff, IdOptionsBmp, IdOptionsPng};
+  for (int i = 0; i < 4; ++i) SetCheck(formats[i], options.formatIndex == i);
+  char quality[16];
+  std::snprintf(quality, sizeof quality, "%i", options.quality);
+  SetControlText(IdOptionsQuality, quality);
+  SetCheck(IdOptionsSmoothReduction, options.smoothReduction ? 1 : 0);
+  EnableQuality(SelectedFormat());
+}
+
+int COptionsWindow::SelectedFormat() const {
+  const int formats[] = {IdOptionsJpeg, IdOptionsTiff, IdOptionsBmp, IdOptionsPng};
+  for (int i = 0; i < 4; ++i)
+    if (Check(formats[i])) return i;
+  return options_.formatIndex;
+}
+
+void COptionsWindow::EnableQuality(int format) {
+  const bool enable = COptionsDlg::QualityEnabled(format);
+  EnableControl(IdOptionsQuality, enable);
+  EnableControl(IdOptionsQualityLabel, enable);
+}
+
+void COptionsWindow::OnCommand(int id) {
+  switch (id) {
+    case IdOptionsJpeg:
+    case IdOptionsTiff:
+    case IdOptionsBmp:
+    case IdOptionsPng: EnableQuality(SelectedFormat()); break;
+    case IdOk:
+      if (options_.Accept(SelectedFormat(), ControlText(IdOptionsQuality),
+                          Check(IdOptionsSmoothReduction) != 0, prompts_))
+        done(1);
+      break;
+    case IdCancel: done(2); break;
+    default: break;
+  }
+}

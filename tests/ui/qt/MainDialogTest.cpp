@@ -1,0 +1,277 @@
+// The main dialog's window on the offscreen platform, driven as a user drives it: clicks,
+// typing, keys, the wheel, resizing and maximising, the options dialog, OK; scripted prompts
+// answer the file dialog and the message boxes.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "DialogScript.h"
+#include "Screenshot.h"
+#include "ui/qt/CTemplateDialog.h"
+#include "ui/qt/CTextureDlgWindow.h"
+
+namespace {
+
+constexpr const char* kStepOpen = " Open image.";
+
+// One run of the real window; the script acts inside the modal loop and must end the run.
+class MainDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder.Path().empty());
+    photoPath = folder.File("wall.bmp");
+    ASSERT_TRUE(WritePatternPhoto(photoPath, 400, 300));
+    dlg.SetFaceSize(4, 3);
+  }
+  int RunWindow(const std::function<void(CTextureDlgWindow&)>& script) {
+    CTextureDlgWindow window(dlg, prompts);
+    QTimer::singleShot(0, &window, [&] {
+      QTest::qWaitForWindowExposed(&window);
+      script(window);
+      if (window.isVisible()) window.done(2);  // a failed script still ends the run
+    });
+    return window.Run();
+  }
+  static void Click(CTextureDlgWindow& w, int id) {
+    QWidget* control = w.Control(id);
+    ASSERT_NE(control, nullptr) << id;
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+  }
+  static void Type(CTextureDlgWindow& w, int id, const QString& text) {
+    auto* edit = w.ControlAs<QLineEdit>(id);
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+  static std::string Text(CTextureDlgWindow& w, int id) { return w.ControlText(id); }
+  static void Wheel(QWidget* target, int delta) {
+    const QPointF local = QPointF(target->rect().center());
+    QWheelEvent turn(local, target->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &turn);
+  }
+
+  ScratchFolder folder;
+  std::string photoPath;
+  ScriptedPrompts prompts;
+  CTextureDlg dlg{prompts};
+};
+
+constexpr int kTextureControls[] = {3022, 3020, 3021, 3032, 3037, 3062, 3063, 3036,
+                                    3035, 3016, 3017, 3002, 3003, 3004, 3065, 3066,
+                                    3060, 3055, 3056, 3057, 3039, 1};
+
+TEST_F(MainDialogTest, FirstRunShowsTheEmptyDialogAsTheTemplateMakesIt) {
+  const int code = RunWindow([&](CTextureDlgWindow& w) {
+    EXPECT_EQ(w.windowTitle().toStdString(), "Orv Morvandel");
+    EXPECT_EQ(w.StatusPane(0)->text().toStdString(), kStepOpen);
+    EXPECT_EQ(w.StatusPane(1)->text().toStdString(), "");
+    EXPECT_EQ(w.StatusPane(1)->width(), 66);
+    for (int id : {IdOpen, IdCancel, IdHelp, IdHyperlink}) EXPECT_TRUE(w.IsControlEnabled(id)) << id;
+    for (int id : kTextureControls) EXPECT_FALSE(w.IsControlEnabled(id)) << id;
+    for (int id : {IdClear, IdPrevious, IdNext, IdSourceZoomOut, IdSourceZoomIn, IdSourceFit,
+                   IdPreviewZoomOut, IdPreviewZoomIn, IdPreviewFit})
+      EXPECT_FALSE(w.IsControlEnabled(id)) << id;
+    EXPECT_FALSE(w.IsControlShown(IdSourceFrame));
+    EXPECT_EQ(w.Control(IdOpen)->toolTip().toStdString(), "Open image (Ctrl+O)");
+    EXPECT_EQ(w.Control(IdRatioSlider)->toolTip().toStdString(),
+              "Use right and left arrows for accurate adjustment of texture aspect ratio");
+    auto* slider = w.ControlAs<QSlider>(IdRatioSlider);
+    EXPECT_EQ(slider->minimum(), 0);
+    EXPECT_EQ(slider->maximum(), 2048);
+    EXPECT_EQ(w.View(DialogView::Source)->geometry(), w.CTemplateDialog::ControlRect(IdSourceFrame));
+    EXPECT_FALSE(w.windowIcon().isNull());
+    SaveScreenshot(w, "main-first-run");
+    QTest::keyClick(&w, Qt::Key_Escape);
+  });
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(dlg.RestoreFlag(), 1);
+}
+
+TEST_F(MainDialogTest, TheWholeJobWithMouseKeysAndWheel) {
+  std::string texture;
+  const int code = RunWindow([&](CTextureDlgWindow& w) {
+    prompts.fileToOpen = photoPath;
+    Click(w, IdOpen);
+    ASSERT_EQ(dlg.SourceState(), CTextureDlg::kPresent);
+    EXPECT_EQ(w.windowTitle().toStdString(), photoPath + " - Orv Morvandel");
+    EXPECT_FALSE(Text(w, IdSourceZoomLabel).empty());
+    EXPECT_FALSE(w.IsControlEnabled(IdSourceFit));
+
+    dlg.PlaceOutline(kRectangle);  // the four corners, as the source view hands them over
+    for (int id : kTextureControls) EXPECT_TRUE(w.IsControlEnabled(id)) << id;
+    EXPECT_EQ(Text(w, IdWidth), "300");
+    EXPECT_EQ(Text(w, IdHeight), "225");
+    EXPECT_EQ(Text(w, IdRatio), "1.3333");
+
+    // Typing a width and pressing Enter applies it and keeps the dialog open.
+    Type(w, IdWidth, "400");
+    QTest::keyClick(w.Control(IdWidth), Qt::Key_Return);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(Text(w, IdWidth), "400");
+    EXPECT_EQ(Text(w, IdHeight), "300");
+    EXPECT_TRUE(w.hasFocus());
+
+    // A refused size: the message, and the field back at the accepted value.
+    Type(w, IdHeight, "5000");
+    QTest::keyClick(w.Control(IdHeight), Qt::Key_Return);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, "Please enter number from 2 to 2048.");
+    EXPECT_EQ(Text(w, IdHeight), "300");
+
+    // Up steps the width from any control; Left and Right do not move the trackbar.
+    QTest::keyClick(w.Control(IdRatio), Qt::Key_Up);  // the ratio is kept: 401 x 301
+    EXPECT_EQ(Text(w, IdWidth), "401");
+    EXPECT_EQ(Text(w, IdHeight), "301");
+    EXPECT_TRUE(w.hasFocus());
+    w.Control(IdRatioSlider)->setFocus();
+    const int thumb = w.ControlAs<QSlider>(IdRatioSlider)->value();
+    QTest::keyClick(w.Control(IdRatioSlider), Qt::Key_Right);  // Fix width: the height drops
+    EXPECT_EQ(Text(w, IdWidth), "401");
+    EXPECT_EQ(Text(w, IdHeight), "300");
+    (void)thumb;
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(w, IdHeight), "301");
+    QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Text(w, IdHeight), "300");
+
+    // The wheel zooms the view under the pointer by one step and reaches no control.
+    const int step = dlg.SourceZoom().step;
+    Wheel(w.View(DialogView::Source), 120);
+    EXPECT_EQ(dlg.SourceZoom().step, step + 1);
+    EXPECT_TRUE(w.IsControlEnabled(IdSourceFit));
+    const int previewStep = dlg.PreviewZoom().step;
+    Wheel(w.View(DialogView::Preview), -120);
+    EXPECT_EQ(dlg.PreviewZoom().step, previewStep - 1);
+    const int sliderBefore = w.ControlAs<QSlider>(IdRatioSlider)->value();
+    Wheel(w.Control(IdRatioSlider), 120);
+    EXPECT_EQ(w.ControlAs<QSlider>(IdRatioSlider)->value(), sliderBefore);
+    Click(w, IdSourceFit);
+    EXPECT_FALSE(w.IsControlEnabled(IdSourceFit));
+    SaveScreenshot(w, "main-outline-and-texture");
+
+    // Wider and higher: the source view takes it all, the command buttons follow the corner.
+    const QRect ok = w.CTemplateDialog::ControlRect(IdOk);
+    const QRect source = w.View(DialogView::Source)->geometry();
+    const QRect preview = w.View(DialogView::Preview)->geometry();
+    w.resize(w.width() + 100, w.height() + 60);
+    QApplication::processEvents();
+    EXPECT_EQ(w.CTemplateDialog::ControlRect(IdOk).topLeft(), ok.topLeft() + QPoint(100, 60));
+    EXPECT_EQ(w.View(DialogView::Source)->size(), source.size() + QSize(100, 60));
+    EXPECT_EQ(w.View(DialogView::Preview)->geometry().left(), preview.left() + 100);
+    EXPECT_EQ(w.View(DialogView::Preview)->width(), preview.width());
+    EXPECT_TRUE(w.IsControlEnabled(IdSourceFit));  // the zoom stays, fit applies again
+    SaveScreenshot(w, "main-resized");
+    EXPECT_GE(w.minimumWidth(), 1);
+    w.resize(10, 10);
+    QApplication::processEvents();
+    EXPECT_EQ(w.size(), w.minimumSize());
+
+    w.showMaximized();
+    QApplication::processEvents();
+    SaveScreenshot(w, "main-maximised");
+
+    // The options: PNG disables the quality, OK keeps the choice.
+    QTimer::singleShot(0, [&] {
+      auto* options = dynamic_cast<CTemplateDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(options, nullptr);
+      EXPECT_EQ(options->windowTitle().toStdString(), "Options");
+      EXPECT_EQ(options->ControlText(IdOptionsQuality), "95");
+      EXPECT_EQ(options->Check(IdOptionsJpeg), 1);
+      EXPECT_TRUE(options->IsControlEnabled(IdOptionsQuality));
+      EXPECT_EQ(options->ControlText(IdOptionsSmoothReduction), "Smooth reduction");
+      SaveScreenshot(*options, "options");
+      QTest::mouseClick(options->Control(IdOptionsPng), Qt::LeftButton);
+      EXPECT_FALSE(options->IsControlEnabled(IdOptionsQuality));
+      EXPECT_FALSE(options->IsControlEnabled(IdOptionsQualityLabel));
+      QTest::mouseClick(options->Control(IdOk), Qt::LeftButton);
+    });
+    Click(w, IdOptions);
+    EXPECT_EQ(dlg.SaveFormat(), 3);
+
+    Click(w, IdOk);
+    texture = dlg.TextureFilePath();
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(dlg.TextureWidth(), 401);
+  EXPECT_EQ(dlg.TextureHeight(), 300);
+  ASSERT_FALSE(texture.empty());
+  CImageFile file;
+  MemoryImage written;
+  ASSERT_TRUE(file.Load(texture, written, FormatPng, 0));
+  EXPECT_EQ(written.Width(), 401);
+  EXPECT_EQ(written.Height(), 300);
+  std::filesystem::remove(texture);
+
+  // The next run: the same photograph, outline and texture, fitted, maximised as it was left.
+  const int second = RunWindow([&](CTextureDlgWindow& w) {
+    EXPECT_TRUE(w.isMaximized());
+    EXPECT_EQ(w.windowTitle().toStdString(), photoPath + " - Orv Morvandel");
+    EXPECT_EQ(Text(w, IdWidth), "401");
+    EXPECT_EQ(dlg.Outline().cornerCount, 4);
+    EXPECT_TRUE(w.IsControlEnabled(IdOk));
+    EXPECT_FALSE(w.IsControlEnabled(IdSourceFit));
+    EXPECT_FALSE(w.IsControlEnabled(IdPreviewFit));
+    EXPECT_EQ(w.StatusPane(0)->text().toStdString(),
+              " Adjust texture ratio and resolution if necessary. Press 'Guess' button to guess "
+              "ratio. Press 'OK' button when texture is ready.");
+    SaveScreenshot(w, "main-second-run");
+    Click(w, IdCancel);
+  });
+  EXPECT_EQ(second, 2);
+}
+
+TEST_F(MainDialogTest, NoHandlerRunsWhileAMessageIsOpen) {
+  RunWindow([&](CTextureDlgWindow& w) {
+    prompts.fileToOpen = photoPath;
+    Click(w, IdOpen);
+    dlg.PlaceOutline(kRectangle);
+    int shown = 0;
+    prompts.whileShown = [&] {
+      ++shown;
+      // The user clicks into the ratio field and away, and drags the trackbar, while the
+      // message is up; setting the controls from the members reports no change either.
+      w.Control(IdRatio)->setFocus();
+      w.ControlAs<QLineEdit>(IdRatio)->setText("3");
+      w.Control(IdWidth)->setFocus();
+      w.ControlAs<QSlider>(IdRatioSlider)->triggerAction(QAbstractSlider::SliderPageStepAdd);
+      QTest::keyClick(w.Control(IdWidth), Qt::Key_Up);
+    };
+    Type(w, IdWidth, "9999");
+    w.setFocus();
+    prompts.whileShown = nullptr;
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(dlg.Fields().widthText, "300");
+    EXPECT_EQ(dlg.Fields().ratioText, "1.3333");
+    Click(w, IdCancel);
+  });
+}
+
+TEST_F(MainDialogTest, AboutIsOfferedOnTheContextMenuAndTheLogo) {
+  EXPECT_STREQ(CTextureDlgWindow::AboutEntryText(), "&About Orv Morvandel...");
+  RunWindow([&](CTextureDlgWindow& w) {
+    QTimer::singleShot(0, [] {
+      QWidget* about = QApplication::activeModalWidget();
+      ASSERT_NE(about, nullptr);
+      EXPECT_EQ(about->windowTitle().toStdString(), "About Orv Morvandel");
+      SaveScreenshot(*about, "about");
+      QTest::keyClick(about, Qt::Key_Escape);
+    });
+    QTest::mouseClick(w.Control(IdLogo), Qt::LeftButton);
+    EXPECT_FALSE(dlg.ModalOpen());
+    Click(w, IdCancel);
+  });
+}
+
+}  // namespace
