@@ -22,6 +22,8 @@
 #include "ui/qt/CAboutDlg.h"
 #include "ui/qt/CHoverButton.h"
 #include "ui/qt/CHyperLink.h"
+#include "ui/qt/CPreviewView.h"
+#include "ui/qt/CSourceView.h"
 #include "ui/qt/MainDialogTemplate.h"
 #include "ui/qt/UserGuide.h"
 #include "ui/qt/resources/Artwork.h"
@@ -106,21 +108,6 @@ int VirtualKey(int key) {
 Rect ToRect(const QRect& r) { return RectAt(r.x(), r.y(), r.width(), r.height()); }
 QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
-// Stands in for an image view until the views are placed in the window: a white pane.
-class ViewPane : public QWidget {
- public:
-  explicit ViewPane(QWidget* parent) : QWidget(parent) {
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-  }
-  double zoom = 1.0;
-  int imageWidth = 0;
-  int imageHeight = 0;
-  bool hasImage = false;
-};
-
 }  // namespace
 
 CTextureDlgWindow::CTextureDlgWindow(CTextureDlg& dialog, platform::Prompts& prompts,
@@ -160,12 +147,14 @@ CTextureDlgWindow::CTextureDlgWindow(CTextureDlg& dialog, platform::Prompts& pro
   layout->addWidget(coordinatePane_, 0);
 
   // The views over their hidden frames.
-  source_ = new ViewPane(this);
-  preview_ = new ViewPane(this);
+  source_ = new CSourceView(this);
+  preview_ = new CPreviewView(this);
   source_->setObjectName(QStringLiteral("sourceView"));
   preview_->setObjectName(QStringLiteral("previewView"));
   source_->setGeometry(CTemplateDialog::ControlRect(IdSourceFrame));
   preview_->setGeometry(CTemplateDialog::ControlRect(IdPreviewFrame));
+  source_->SetOwner(&dialog_);
+  preview_->SetOwner(&dialog_);
 }
 
 CTextureDlgWindow::~CTextureDlgWindow() {
@@ -227,32 +216,29 @@ void CTextureDlgWindow::SetCaption(const std::string& caption) {
 void CTextureDlgWindow::FocusDialog() { setFocus(Qt::OtherFocusReason); }
 
 void CTextureDlgWindow::SetViewImage(DialogView view, const DibImage& image) {
-  auto* pane = static_cast<ViewPane*>(View(view));
-  pane->hasImage = true;
-  pane->imageWidth = image.Width();
-  pane->imageHeight = image.Height();
+  View(view)->SetImage(image);
 }
 
-void CTextureDlgWindow::ShowViewEmpty(DialogView view, bool) {
-  static_cast<ViewPane*>(View(view))->hasImage = false;
-  View(view)->update();
+void CTextureDlgWindow::ShowViewEmpty(DialogView view, bool loadFailedNotice) {
+  if (view == DialogView::Source)
+    source_->ShowEmpty(loadFailedNotice);
+  else
+    preview_->ShowEmpty();
 }
 
-void CTextureDlgWindow::RedrawView(DialogView view) { View(view)->update(); }
+void CTextureDlgWindow::RedrawView(DialogView view) { View(view)->Redraw(); }
 
-void CTextureDlgWindow::SetViewZoom(DialogView view, double factor) {
-  static_cast<ViewPane*>(View(view))->zoom = factor;
-  View(view)->update();
-}
+void CTextureDlgWindow::SetViewZoom(DialogView view, double factor) { View(view)->SetZoom(factor); }
 
 void CTextureDlgWindow::ViewportSize(DialogView view, int& width, int& height) const {
-  width = View(view)->width();
-  height = View(view)->height();
+  const Rect viewport = View(view)->ViewportRect();
+  width = viewport.Width();
+  height = viewport.Height();
 }
 
 void CTextureDlgWindow::PlaceView(DialogView view, const Rect& rect) {
   View(view)->setGeometry(ToQRect(rect));
-  View(view)->update();
+  View(view)->Redraw();
 }
 
 Rect CTextureDlgWindow::WindowRect() const { return ToRect(geometry()); }

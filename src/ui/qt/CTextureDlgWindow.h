@@ -4,6 +4,8 @@
 
 #include "ui/CTextureDlg.h"
 #include "ui/DialogWindow.h"
+#include "ui/qt/CPreviewView.h"
+#include "ui/qt/CSourceView.h"
 #include "ui/qt/CTemplateDialog.h"
 
 namespace platform {
@@ -25,7 +27,11 @@ class CTextureDlgWindow : public CTemplateDialog, public DialogWindow {
   static const char* AboutEntryText() { return "&About Orv Morvandel..."; }
 
   QLabel* StatusPane(int pane) const { return pane == 0 ? stepPane_ : coordinatePane_; }
-  QWidget* View(DialogView view) const { return view == DialogView::Source ? source_ : preview_; }
+  ZoomViewWidget* View(DialogView view) const {
+    return view == DialogView::Source ? static_cast<ZoomViewWidget*>(source_) : preview_;
+  }
+  CSourceView* SourceView() const { return source_; }
+  CPreviewView* PreviewView() const { return preview_; }
 
   // DialogWindow.
   void ShowFields(const DialogFields& fields) override;
@@ -84,8 +90,8 @@ class CTextureDlgWindow : public CTemplateDialog, public DialogWindow {
   QWidget* statusBar_ = nullptr;
   QLabel* stepPane_ = nullptr;
   QLabel* coordinatePane_ = nullptr;
-  QWidget* source_ = nullptr;
-  QWidget* preview_ = nullptr;
+  CSourceView* source_ = nullptr;
+  CPreviewView* preview_ = nullptr;
   bool running_ = false;
   bool refitPending_ = false;
 };

@@ -54,6 +54,23 @@ class MainDialogTest : public ::testing::Test {
     QTest::keyClicks(edit, text);
   }
   static std::string Text(CTextureDlgWindow& w, int id) { return w.ControlText(id); }
+  static int ZoomingTowards100(CTextureDlgWindow& w) {
+    return std::stoi(w.ControlText(IdSourceZoomLabel)) < 100 ? IdSourceZoomIn : IdSourceZoomOut;
+  }
+  // Four left clicks on the photograph points, where the source view shows them.
+  static void ClickCorners(CTextureDlgWindow& w, const Point (&corners)[4]) {
+    CSourceView* view = w.SourceView();
+    // At 100 % every photograph pixel has a screen pixel of its own.
+    for (int i = 0; i < 30 && w.ControlText(IdSourceZoomLabel) != "100 %"; ++i)
+      Click(w, ZoomingTowards100(w));
+    for (const Point& corner : corners) {
+      const Point client = view->Mechanics().ImageToScreen(corner);
+      const QPoint at = QPoint(client.x, client.y) + view->contentsRect().topLeft();
+      QTest::mouseMove(view, at);
+      QTest::mousePress(view, Qt::LeftButton, {}, at);
+      QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+    }
+  }
   static void Wheel(QWidget* target, int delta) {
     const QPointF local = QPointF(target->rect().center());
     QWheelEvent turn(local, target->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -108,7 +125,10 @@ TEST_F(MainDialogTest, TheWholeJobWithMouseKeysAndWheel) {
     EXPECT_FALSE(Text(w, IdSourceZoomLabel).empty());
     EXPECT_FALSE(w.IsControlEnabled(IdSourceFit));
 
-    dlg.PlaceOutline(kRectangle);  // the four corners, as the source view hands them over
+    ClickCorners(w, kRectangle);
+    ASSERT_EQ(dlg.Outline().cornerCount, 4);
+    EXPECT_EQ(dlg.Outline().orderedCorners[0].x, 50);
+    EXPECT_EQ(dlg.Outline().orderedCorners[2].y, 265);
     for (int id : kTextureControls) EXPECT_TRUE(w.IsControlEnabled(id)) << id;
     EXPECT_EQ(Text(w, IdWidth), "300");
     EXPECT_EQ(Text(w, IdHeight), "225");
@@ -235,7 +255,7 @@ TEST_F(MainDialogTest, NoHandlerRunsWhileAMessageIsOpen) {
   RunWindow([&](CTextureDlgWindow& w) {
     prompts.fileToOpen = photoPath;
     Click(w, IdOpen);
-    dlg.PlaceOutline(kRectangle);
+    ClickCorners(w, kRectangle);
     int shown = 0;
     prompts.whileShown = [&] {
       ++shown;
