@@ -1,4 +1,8 @@
+#include <jerror.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 
@@ -19,6 +23,10 @@ constexpr int kApp1Marker = JPEG_APP0 + 1;
 // blocks, so a small file repeating scans could keep the decoder busy for hours.
 constexpr int kMaxScans = 100;
 
+// The library's own allocations (a progressive file's coefficients above all) stay within
+// this; the library has no backing store, so a request beyond it ends in its error.
+constexpr long kLibraryMemoryBudget = 1L << 30;
+
 // Table K.1 of the JPEG standard, natural row-major order.
 constexpr int kStandardLuminance[64] = {
     16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
@@ -34,7 +42,27 @@ struct JpegReadContext {
   JpegErrorManager errors;
   jpeg_progress_mgr progress;
   std::FILE* file;
+  int64_t fileBytes;
 };
+
+// Every block of every component costs a Huffman-coded file at least one bit (its DC code
+// in the first scan that reaches it; a flat picture with tables made for it comes close),
+// and a photograph spends tens of bits on each. A file with less than one bit for eight
+// of the blocks its header claims was cut short before most of its data or made to
+// exhaust memory: it is refused before anything is allocated. Arithmetic coding can
+// spend far less than a bit on a flat block, so those files are held to the pixel cap
+// and the library's budget alone.
+bool DataCanHoldBlocks(const jpeg_decompress_struct& info, int64_t fileBytes) {
+  if (info.arith_code) {
+    return true;
+  }
+  int64_t blocks = 0;
+  for (int c = 0; c < info.num_components; ++c) {
+    const jpeg_component_info& component = info.comp_info[c];
+    blocks += static_cast<int64_t>(component.width_in_blocks) * component.height_in_blocks;
+  }
+  return blocks / 64 <= fileBytes;
+}
 
 void LimitScans(j_common_ptr common) {
   auto* info = reinterpret_cast<j_decompress_ptr>(common);
@@ -137,9 +165,16 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
   jpeg_decompress_struct& info = context.info;
   info.err = InstallJpegErrorManager(context.errors);
   if (setjmp(context.errors.recovery) != 0) {
+    // Without a backing store, a request beyond the budget ends here.
+    const int code = info.err->msg_code;
+    if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) {
+      return Fail(reason, "JPEG decoding needs more than the 1 GB of memory it may take (" +
+                              std::string(context.errors.message) + ")");
+    }
     return Fail(reason, context.errors.message);
   }
   jpeg_create_decompress(&info);
+  info.mem->max_memory_to_use = kLibraryMemoryBudget;
   jpeg_stdio_src(&info, context.file);
   if (request.keepApp1) {
     jpeg_save_markers(&info, kApp1Marker, 0xFFFF);
@@ -147,6 +182,10 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
   jpeg_read_header(&info, TRUE);
   if (!WithinPixelCap(info.image_width, info.image_height, reason)) {
     return false;
+  }
+  if (!DataCanHoldBlocks(info, context.fileBytes)) {
+    return Fail(reason, "JPEG file too short for its " + std::to_string(info.image_width) +
+                            " x " + std::to_string(info.image_height) + " pixels");
   }
   // The library converts only gray, RGB and YCbCr into three colour channels.
   if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
@@ -229,6 +268,8 @@ bool ReadJpeg(const std::string& path, RasterImage& image, CImageFile& file,
   if (context.file == nullptr) {
     return false;
   }
+  struct stat status {};
+  context.fileBytes = fstat(fileno(context.file), &status) == 0 ? status.st_size : 0;
   const bool decoded = Decode(context, image, file, request, part, reason);
   jpeg_destroy_decompress(&context.info);
   std::fclose(context.file);

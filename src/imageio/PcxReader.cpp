@@ -33,10 +33,14 @@ bool Plausible(const PcxHeader& header, size_t dataBytes, std::string& reason) {
     return Fail(reason, "PCX header has no planes or no bytes per line");
   }
   if (!WithinPixelCap(header.width, header.height, reason)) return false;
-  // Every two bytes of data decode to at most 63 samples.
+  // Every two bytes of data decode to at most 63 samples, and every pixel the image
+  // allocates must be one a sample can reach: plane lines shorter than the width leave
+  // pixels no data fills, so the lines alone do not bound the picture.
+  const int64_t held = static_cast<int64_t>(dataBytes) * kLongestRun;
   const int64_t samples =
       static_cast<int64_t>(header.height) * header.planes * header.bytesPerLine;
-  if (samples * 2 > static_cast<int64_t>(dataBytes) * kLongestRun) {
+  const int64_t pixels = static_cast<int64_t>(header.width) * header.height;
+  if (samples * 2 > held || pixels * 2 > held) {
     return Fail(reason, "PCX file too short for its " + std::to_string(header.width) + " x " +
                             std::to_string(header.height) + " pixels");
   }

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <png.h>
 
 #include <csetjmp>
@@ -60,6 +62,19 @@ bool LayoutOf(int colorType, int bitDepth, PixelFormat& format, ChannelDepth& de
 
 // The recovery point (in the read structure) and every library call that can jump back
 // to it. Holds no object with a destructor.
+constexpr png_uint_32 kMostPixelsPerSide = 1000000;
+constexpr png_alloc_size_t kMostChunkBytes = 8000000;
+constexpr png_uint_32 kMostChunks = 1000;
+
+// Deflate turns a byte into at most 1032; a file shorter than its rows (each with its
+// filter byte) at that ratio cannot hold the picture it claims.
+bool FileCanHoldRows(std::FILE* file, png_uint_32 width, png_uint_32 height, int bytesPerPixel) {
+  struct stat status {};
+  if (fstat(fileno(file), &status) != 0) return true;  // the decoder finds out by itself
+  const uint64_t rows = uint64_t{height} * (uint64_t{width} * bytesPerPixel + 1);
+  return rows / 1032 <= static_cast<uint64_t>(status.st_size);
+}
+
 bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec,
             std::string& reason) {
   png_structp png = context.png;
@@ -68,6 +83,11 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
     return Fail(reason, context.error.text);
   }
   png_init_io(png, context.file);
+  // The library's own limits, independent of how it was built: a side of at most a
+  // million pixels, and at most 8 MB and 1000 chunks for the ancillary chunks it keeps.
+  png_set_user_limits(png, kMostPixelsPerSide, kMostPixelsPerSide);
+  png_set_chunk_malloc_max(png, kMostChunkBytes);
+  png_set_chunk_cache_max(png, kMostChunks);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
@@ -82,6 +102,10 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
   }
   if (!codec.AcceptsLayout(format, depth)) {
     return Fail(reason, LayoutName(format, depth) + " images are refused");
+  }
+  if (!FileCanHoldRows(context.file, width, height, ChannelCount(format) * ChannelBytes(depth))) {
+    return Fail(reason, "PNG file too short for its " + std::to_string(width) + " x " +
+                            std::to_string(height) + " pixels");
   }
   const int rowCount = static_cast<int>(height);
   if (!CreateImage(image, static_cast<int>(width), rowCount, format, depth, BottomUp, reason)) {

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -64,6 +65,49 @@ bool HasInterleavedBytes(TIFF* tiff, uint32_t width, uint16_t samples, std::stri
   return true;
 }
 
+// No single allocation of the library goes beyond this.
+constexpr tmsize_t kLibraryAllocationLimit = tmsize_t{1} << 30;
+
+// The most bytes one byte of strip data can decode to under each compression: plain data
+// 1; PackBits repeats a byte at most 128 times for two; an LZW code of at least 9 bits
+// stands for at most 3838 bytes (one more than the longest string before a table reset);
+// deflate's own limit is 1032; JPEG is held to the JPEG reader's eighth of a bit per
+// block of 64 samples. Other codecs (zstd, LZMA, WebP and the like) get a generous 65536.
+uint64_t MostBytesPerByte(uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_NONE:
+      return 1;
+    case COMPRESSION_PACKBITS:
+      return 64;
+    case COMPRESSION_LZW:
+      return 3412;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+      return 1032;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG:
+      return 4096;
+    default:
+      return 65536;
+  }
+}
+
+// True when the file holds enough bytes for the picture at its compression's densest.
+bool FileCanHoldPicture(TIFF* tiff, int descriptor, uint32_t width, uint32_t length,
+                        uint16_t samples, std::string& reason) {
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) return FailWithErrno(reason, "cannot read the file's size");
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+  const uint64_t bytes = uint64_t{width} * length * samples;
+  if (bytes / MostBytesPerByte(compression) > static_cast<uint64_t>(status.st_size)) {
+    return Fail(reason, "TIFF file too short for its " + std::to_string(width) + " x " +
+                            std::to_string(length) + " pixels");
+  }
+  return true;
+}
+
+
 }  // namespace
 
 bool ReadTiff(const std::string& path, RasterImage& image, std::string& reason) {
@@ -74,6 +118,7 @@ bool ReadTiff(const std::string& path, RasterImage& image, std::string& reason) 
   TiffMessages messages;  // outlives the handle: closing may report too
   TIFFOpenOptions* options = KeepTiffMessages(messages);
   // Read, never mapped: a mapped file that shrinks under the reader kills the process.
+  if (options != nullptr) TIFFOpenOptionsSetMaxSingleMemAlloc(options, kLibraryAllocationLimit);
   TiffHandle handle(options != nullptr
                         ? TIFFFdOpenExt(descriptor, path.c_str(), "rm", options)
                         : nullptr);
@@ -99,6 +144,9 @@ bool ReadTiff(const std::string& path, RasterImage& image, std::string& reason) 
     return false;
   }
   if (!HasInterleavedBytes(tiff, width, samples, reason)) {
+    return false;
+  }
+  if (!FileCanHoldPicture(tiff, descriptor, width, length, samples, reason)) {
     return false;
   }
   const int rows = static_cast<int>(length);

@@ -453,3 +453,18 @@ TEST_F(JpegCodecTest, RegionDecodeKeepsTheRegionsPixelsExactly) {
     EXPECT_EQ(file.LoadedPart().top, 0);
   }
 }
+
+// A photograph cut short by a broken transfer still opens, its missing rows padded by the
+// library, as long as most of its data is there; the length check is far below that.
+TEST_F(JpegCodecTest, APhotographCutShortStillOpens) {
+  const std::vector<uint8_t> whole = EncodeNoisy(640, 480, 3, JCS_RGB, 2, 2, false);
+  for (const double kept : {0.9, 0.5, 0.2}) {
+    SCOPED_TRACE(kept);
+    const std::string path = folder_.File("cut.jpg");
+    WriteBytes(path, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * kept)));
+    MemoryImage loaded;
+    CImageFile file;
+    EXPECT_TRUE(file.Load(path, loaded, FormatJpeg, LoadKeepApp1)) << file.FailureReason();
+    EXPECT_EQ(loaded.Width(), 640);
+  }
+}
