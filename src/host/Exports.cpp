@@ -10,6 +10,7 @@ namespace {
 // Constructed when the module is loaded and destroyed when it is unloaded.
 struct ModuleState {
   ModuleState() : app(&CreateModuleDialog) {
+    platform::qt::KeepQtLoaded();
     app.SetHelpFilePath(DefaultHelpPath(platform::ModulePath()));
     initialised = app.InitInstance();
   }

@@ -40,9 +40,19 @@ TEST(Module, LoadsAnswersAndUnloads) {
   EXPECT_EQ(width(), 0);
   EXPECT_EQ(height(), 0);
   EXPECT_EQ(change(), 2);
-  // The module has no window yet: every run ends unaccepted, and a later one can try again.
+  // Without a display the dialog cannot be shown: the run ends unaccepted instead of the
+  // window system aborting the host, and a later run can try again. An X display that does
+  // not answer counts as none.
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("QT_QPA_PLATFORM");
   EXPECT_EQ(init(4, 3), -1);
   EXPECT_EQ(init(4, 3), -1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  setenv("DISPLAY", ":193", 1);
+  EXPECT_EQ(init(4, 3), -1);
+  unsetenv("QT_QPA_PLATFORM");
+  unsetenv("DISPLAY");
   EXPECT_STREQ(name(), "");
 
   // The marker is a private lock file held with a shared lock while the module is loaded.

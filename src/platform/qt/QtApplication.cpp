@@ -104,15 +104,17 @@ std::unique_ptr<OwnApplication>& Own() {
 
 bool DisplayAvailable() { return !ChoosePlatform().empty(); }
 
+void KeepQtLoaded() {
+  for (const char* library : {"libQt6Core.so.6", "libQt6Gui.so.6", "libQt6Widgets.so.6"}) {
+    if (void* handle = dlopen(library, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
+  }
+}
+
 bool EnsureApplication() {
   if (QApplication::instance() != nullptr) return qobject_cast<QApplication*>(QApplication::instance()) != nullptr;
   const std::string platform = ChoosePlatform();
   if (platform.empty()) return false;
-  // Qt's libraries are not made to be unloaded once they have run: they stay when the
-  // module goes.
-  for (const char* library : {"libQt6Core.so.6", "libQt6Gui.so.6", "libQt6Widgets.so.6"}) {
-    if (void* handle = dlopen(library, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
-  }
+  KeepQtLoaded();
   Own() = std::make_unique<OwnApplication>(platform);
   return true;
 }

@@ -11,6 +11,10 @@ bool EnsureApplication();
 // Destroys the application object the module made, if any.
 void ReleaseApplication();
 
+// Qt's libraries are not made to be unloaded once they have run (and loading them costs
+// more than the module itself): once loaded with the module they stay for the process.
+void KeepQtLoaded();
+
 // Whether a window platform is available: QT_QPA_PLATFORM names one that needs no display
 // server (offscreen, minimal, vnc, ...) or the display server it needs answers.
 bool DisplayAvailable();
