@@ -101,12 +101,20 @@ if [ "${1:-}" = e2e ]; then
   exit 0
 fi
 
+# ImageMagick is the smooth build's peer, for the benchmarks only: nothing else uses it.
+if ! command -v convert >/dev/null 2>&1; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
+    --no-install-recommends imagemagick || echo "bench: imagemagick not installed, no peer for the smooth build"
+fi
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_geometry bench_imageio -j4
+cmake --build "$build" --target bench_geometry bench_imageio bench_smooth -j4
 "$build/bench/geometry/bench_geometry" --benchmark_repetitions=7 \
   --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
   --benchmark_min_time=0.2 "$@"
 [ "${BENCH_ONLY_GEOMETRY:-0}" = 1 ] && exit 0
+"$build/bench/geometry/bench_smooth"
 "$build/bench/imageio/bench_imageio" --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_out="$build/imageio.json"
 python3 - "$build/imageio.json" <<'PY'

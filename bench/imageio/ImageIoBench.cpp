@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 
 #include "image/DibImage.h"
+#include "image/Orientation.h"
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
 #include "platform/Prompts.h"
@@ -116,6 +117,33 @@ void BM_LoadPhoto_CImageFile(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 6000 * 4000);
 }
+
+// Turning the decoded 6000 x 4000 photograph upright, as the open rule does for a photograph
+// that needs it: 6 and 8 in one tiled pass into a new image, 3 in place. To be read beside
+// BM_LoadPhoto_CImageFile/0 (the decode): the goal is under 0.3 of it.
+void BM_OrientPhoto(benchmark::State& state) {
+  const int turn = static_cast<int>(state.range(0));
+  DibImage photo;
+  CImageFile file;
+  if (!file.Load(PhotoPath(), photo, FormatAuto, LoadPreferBgr)) {
+    state.SkipWithError("load failed");
+    return;
+  }
+  for (auto _ : state) {
+    if (orientation::SwapsSides(turn)) {
+      DibImage upright;
+      if (!orientation::OrientInto(photo, turn, upright)) {
+        state.SkipWithError("no memory");
+        break;
+      }
+      benchmark::DoNotOptimize(upright.Rows()[0][0]);
+    } else {
+      orientation::OrientInPlace(photo, turn);
+      benchmark::DoNotOptimize(photo.Rows()[0][0]);
+    }
+  }
+}
+BENCHMARK(BM_OrientPhoto)->Arg(6)->Arg(8)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_LoadPhoto_Libjpeg(benchmark::State& state) {
   const std::string& path = PhotoPath();
