@@ -52,24 +52,6 @@ inline void AddBilinear(const Photo& p, double x, double y, float* sum) {
   for (int k = 0; k < N; ++k) sum[k] += w00 * a[k] + w10 * b[k] + w01 * c[k] + w11 * d[k];
 }
 
-// Adds the nearest pixel to (x, y); for large footprints, where the samples already lie
-// about a pixel apart, weighing four neighbours adds nothing but time.
-template <int N>
-inline void AddNearest(const Photo& p, double x, double y, float* sum) {
-  if (!(x >= -texture_sampling::kEdgeTolerance && x < p.width &&
-        y >= -texture_sampling::kEdgeTolerance && y < p.height))
-    return;
-  const int lastX = std::min(p.width, p.left + p.partWidth) - 1 - p.left;
-  const int lastY = std::min(p.height, p.top + p.partHeight) - 1 - p.top;
-  const int px = std::clamp(static_cast<int>(x + 0.5) - p.left, 0, lastX);
-  const int py = std::clamp(static_cast<int>(y + 0.5) - p.top, 0, lastY);
-  const uint8_t* a = p.rows[py] + px * N;
-  for (int k = 0; k < N; ++k) sum[k] += a[k];
-}
-
-// Footprints at least this many samples across along both axes take nearest samples.
-constexpr int kNearestFrom = 4;
-
 // Averages the footprint of texture pixel (j, i) into out (N bytes): n x m samples at
 // texture positions (j - 1/2 + (a + 1/2) / n, i - 1/2 + (b + 1/2) / m).
 template <int N>
@@ -86,20 +68,11 @@ void AverageFootprint(const Photo& p, const Homography& m, int j, int i, int n, 
     double Z = m(2, 0) * j0 + m(2, 1) * ti + m(2, 2);
     const double sx = m(0, 0) * dj, sy = m(1, 0) * dj, sz = m(2, 0) * dj;
     float row[N] = {};
-    if (n >= kNearestFrom && rows >= kNearestFrom) {
-      for (int a = 0; a < n; ++a) {
-        AddNearest<N>(p, X / Z, Y / Z, row);
-        X += sx;
-        Y += sy;
-        Z += sz;
-      }
-    } else {
-      for (int a = 0; a < n; ++a) {
-        AddBilinear<N>(p, X / Z, Y / Z, row);
-        X += sx;
-        Y += sy;
-        Z += sz;
-      }
+    for (int a = 0; a < n; ++a) {
+      AddBilinear<N>(p, X / Z, Y / Z, row);
+      X += sx;
+      Y += sy;
+      Z += sz;
     }
     for (int k = 0; k < N; ++k) sum[k] += row[k];
   }

@@ -11,8 +11,7 @@
 // of its square, from the homography's local scale) spans more than one photograph pixel
 // along a texture axis is the mean of n x m bilinear samples spread evenly over that square,
 // n and m being the footprint's extents along the two axes rounded up, so that the samples
-// lie at most a photograph pixel apart and every pixel under the footprint counts (footprints
-// of 4 pixels or more along both axes take the nearest pixel at each sample). Samples
+// lie at most a photograph pixel apart and every pixel under the footprint counts. Samples
 // off the photograph count as zeros, as in the bilinear build. Pixels whose footprint is a
 // pixel or less are the bilinear build's bytes exactly, so a texture not smaller than the
 // wall equals BuildFinalTexture. Same arguments, limits and failures as BuildFinalTexture;
