@@ -16,13 +16,28 @@ namespace {
 // Room left in a file name for the leading dot and the six-letter unique suffix.
 constexpr size_t kMaxNameKept = 200;
 
-// The mode open(..., 0666) would give a new file. The mask can only be read by setting it,
-// so it is put back at once; the process writes files from one thread.
-unsigned NewFileMode() {
+// The process's file mode mask. umask() reads it only by setting it for a moment, which
+// would race with other threads of a host process creating files, so the system's own
+// report of it comes first.
+unsigned CurrentMask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      if (std::sscanf(line, "Umask: %o", &mask) == 1) {
+        std::fclose(status);
+        return mask;
+      }
+    }
+    std::fclose(status);
+  }
   const mode_t mask = umask(0);
   umask(mask);
-  return 0666u & ~static_cast<unsigned>(mask);
+  return static_cast<unsigned>(mask);
 }
+
+// The mode open(..., 0666) would give a new file.
+unsigned NewFileMode() { return 0666u & ~CurrentMask(); }
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
