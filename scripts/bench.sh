@@ -5,6 +5,7 @@
 # then `orv texture` end to end beside an OpenCV program and ImageMagick.
 #   scripts/bench.sh [benchmark arguments]   everything (arguments go to the texture builds)
 #   scripts/bench.sh e2e                     the end-to-end comparison only
+#   scripts/bench.sh paint                   the views' paint beside a plain drawImage only
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-"$here/build-bench"}
@@ -96,6 +97,38 @@ if "orv-baseline" in runs:
 PY
 }
 
+# The two views' paint beside a plain QPainter::drawImage of the same visible part, on
+# Qt's offscreen platform; the table gives the best of the repetitions and ours / peer.
+paint() {
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON >/dev/null
+  cmake --build "$build" --target bench_paint -j4
+  "$build/bench/ui/bench_paint" --benchmark_repetitions="${BENCH_PAINT_REPETITIONS:-10}" \
+    --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
+    --benchmark_display_aggregates_only=true --benchmark_out="$build/paint.json"
+  python3 - "$build/paint.json" <<'PY'
+import json, sys
+best = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("run_type") == "iteration":
+        best[b["run_name"]] = min(best.get(b["run_name"], float("inf")), b["real_time"])
+print()
+print("%-28s %10s %10s %8s" % ("paint (best, us)", "ours", "peer", "ratio"))
+for zoom, name in ((0, "fit"), (1, "100 %"), (2, "800 %")):
+    peer_photo = best["BM_Peer/zoom:%d/texture:0" % zoom]
+    peer_texture = best["BM_Peer/zoom:%d/texture:1" % zoom]
+    for label, ours, peer in (
+            ("source, outline", best["BM_SourceView/zoom:%d/held:0" % zoom], peer_photo),
+            ("source, corner held", best["BM_SourceView/zoom:%d/held:1" % zoom], peer_photo),
+            ("preview", best["BM_PreviewView/zoom:%d" % zoom], peer_texture)):
+        print("%-28s %10.0f %10.0f %8.2f" % (name + " " + label, ours, peer, ours / peer))
+PY
+}
+
+if [ "${1:-}" = paint ]; then
+  paint
+  exit 0
+fi
+
 if [ "${1:-}" = e2e ]; then
   end_to_end
   exit 0
@@ -124,4 +157,5 @@ rows = {b["name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchma
 print("OpenImage / bare libjpeg decode: %.2f (medians of 5)"
       % (rows["BM_OpenImage_median"] / rows["BM_LoadPhoto_Libjpeg/0_median"]))
 PY
+paint
 end_to_end

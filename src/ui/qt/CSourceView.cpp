@@ -155,17 +155,9 @@ void CSourceView::PaintLoupe(platform::qt::QtDeviceContext& dc) {
     const Rect& d = px.destination;
     image_->DrawClipped(dc, d.left, d.top, px.x0, px.y0, px.x1, px.y1, d.Width(), d.Height());
   }
-  dc.SetPen(kRed);
-  for (size_t i = 0; i + 1 < loupe_.edges.size(); i += 2) {
-    dc.MoveTo(loupe_.edges[i].x, loupe_.edges[i].y);
-    dc.LineTo(loupe_.edges[i + 1].x, loupe_.edges[i + 1].y);
-  }
   // The cross: arms from the inset's edges up to the corner's pixel, which stays visible
-  // (drawn again over the edges) inside a thin frame.
+  // inside a thin frame.
   const Rect& cell = loupe_.cell;
-  const Point corner = q.corners[q.activeCorner];
-  image_->DrawClipped(dc, cell.left, cell.top, corner.x, corner.y, corner.x, corner.y,
-                      cell.Width(), cell.Height());
   const Point c = loupe_.centre;
   dc.SetPen(kCross);
   dc.MoveTo(inset.left, c.y);
@@ -176,6 +168,15 @@ void CSourceView::PaintLoupe(platform::qt::QtDeviceContext& dc) {
   dc.LineTo(c.x, cell.top - 2);
   dc.MoveTo(c.x, cell.bottom + 1);
   dc.LineTo(c.x, inset.bottom - 1);
+  // The outline's edges over the cross, then the corner's pixel over both.
+  dc.SetPen(kRed);
+  for (size_t i = 0; i + 1 < loupe_.edges.size(); i += 2) {
+    dc.MoveTo(loupe_.edges[i].x, loupe_.edges[i].y);
+    dc.LineTo(loupe_.edges[i + 1].x, loupe_.edges[i + 1].y);
+  }
+  const Point corner = q.corners[q.activeCorner];
+  image_->DrawClipped(dc, cell.left, cell.top, corner.x, corner.y, corner.x, corner.y,
+                      cell.Width(), cell.Height());
   dc.Frame({cell.left - 1, cell.top - 1, cell.right + 1, cell.bottom + 1}, kCross);
   dc.Frame({inset.left, inset.top, inset.right, inset.bottom}, kBlack);
 }

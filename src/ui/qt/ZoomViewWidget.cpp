@@ -178,16 +178,25 @@ void ZoomViewWidget::paintEvent(QPaintEvent*) {
   painter.setClipRect(client);
   painter.translate(client.topLeft());
   platform::qt::QtDeviceContext dc(painter);
-  dc.FillSolid({0, 0, client.width(), client.height()}, kWhite);
+  const platform::PixelRect all{0, 0, client.width(), client.height()};
   if (loaded_ && image_ != nullptr) {
     const PaintPlan plan = view_.Plan();
     if (plan.x1 >= plan.x0 && plan.y1 >= plan.y0) {
+      // White where the picture leaves the client area uncovered, then the picture.
       const Rect& d = plan.destination;
+      const int top = std::max(d.top, 0), bottom = std::min(d.bottom, all.bottom);
+      dc.FillSolid({0, 0, all.right, top}, kWhite);
+      dc.FillSolid({0, bottom, all.right, all.bottom}, kWhite);
+      dc.FillSolid({0, top, std::max(d.left, 0), bottom}, kWhite);
+      dc.FillSolid({std::min(d.right, all.right), top, all.right, bottom}, kWhite);
       image_->DrawClipped(dc, d.left, d.top, plan.x0, plan.y0, plan.x1, plan.y1, d.Width(),
                           d.Height());
+    } else {
+      dc.FillSolid(all, kWhite);
     }
     PaintOverlay(dc);
   } else {
+    dc.FillSolid(all, kWhite);
     PaintEmpty(dc);
   }
 }

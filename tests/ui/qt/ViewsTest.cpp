@@ -8,6 +8,7 @@
 
 #include "../DialogScript.h"
 #include "Screenshot.h"
+#include "SamplePhoto.h"
 #include "ui/qt/CPreviewView.h"
 #include "ui/qt/CSourceView.h"
 #include "ui/qt/resources/Artwork.h"
@@ -353,6 +354,44 @@ TEST_F(ViewsTest, PreviewReadsTexturePixelsAndOnlyPans) {
   EXPECT_EQ(host.StatusText(kCoordinatePane), " [2; 3]");
   EXPECT_EQ(host.preview->grab().toImage().pixelColor(host.preview->contentsRect().topLeft() + QPoint(20, 20)),
             QColor(255, 255, 255));
+}
+
+}  // namespace
+
+namespace {
+
+// The views as a person sees them, on the sample facade: saved under the build folder.
+TEST_F(ViewsTest, ScreenshotsOfTheFacade) {
+  const std::string facade = folder.File("facade.jpg");
+  Point wall[4];
+  ASSERT_TRUE(WriteSamplePhoto(facade, wall));
+  host.Size(560, 420);
+  host.preview->setGeometry(host.source->geometry().right() + 10, 5, 322, 242);
+  host.window.resize(host.preview->geometry().right() + 10, 440);
+  QApplication::processEvents();
+  Open(facade);
+  ASSERT_EQ(dlg.SourceState(), CTextureDlg::kPresent);
+  SaveScreenshot(host.window, QStringLiteral("facade-opened"));
+
+  const ZoomView& m = host.source->Mechanics();
+  for (const Point& corner : wall) Click(m.ImageToScreen(corner));
+  ASSERT_EQ(dlg.Outline().cornerCount, 4);
+  QTest::mouseMove(host.source, At({5, 5}));
+  SaveScreenshot(host.window, QStringLiteral("facade-outline-and-preview"));
+
+  // Holding the top-right corner: cross marker, hidden pointer, loupe.
+  const Point topRight = m.ImageToScreen(dlg.Outline().corners[1]);
+  QTest::mouseMove(host.source, At(topRight));
+  QTest::mousePress(host.source, Qt::LeftButton, {}, At(topRight));
+  QTest::mouseMove(host.source, At({topRight.x - 1, topRight.y + 1}));
+  ASSERT_TRUE(host.source->grab().isNull() == false);
+  EXPECT_TRUE(host.source->Loupe().shown);
+  SaveScreenshot(*host.source, QStringLiteral("facade-corner-held-loupe"));
+  QTest::mouseRelease(host.source, Qt::LeftButton, {}, At({topRight.x - 1, topRight.y + 1}));
+
+  dlg.SetSourceZoom(2.0, 1);
+  QApplication::processEvents();
+  SaveScreenshot(host.window, QStringLiteral("facade-source-zoom-200"));
 }
 
 }  // namespace

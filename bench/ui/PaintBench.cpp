@@ -1,0 +1,190 @@
+// One paint of each view beside the least Qt code that shows the same visible part: a
+// QPainter::drawImage of those rows of the picture, wrapped in place. The source view
+// carries a complete outline, and in the "held" rows a dragged corner with its loupe.
+// Photograph 6000 x 4000 blue-green-red bottom-up (as the dialog holds it), texture
+// 2048 x 2048, views of 1000 x 700, at the fit zoom, 100 % and 800 %.
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+#include "image/DibImage.h"
+#include "platform/Prompts.h"
+#include "platform/qt/QtDeviceContext.h"
+#include "ui/CTextureDlg.h"
+#include "ui/HeadlessWindow.h"
+#include "ui/qt/CPreviewView.h"
+#include "ui/qt/CSourceView.h"
+
+namespace {
+
+constexpr int kViewWidth = 1000;
+constexpr int kViewHeight = 700;
+
+class SilentPrompts : public platform::Prompts {
+ public:
+  platform::MessageAnswer ShowMessage(const std::string&, const std::string&,
+                                      platform::MessageIcon, platform::MessageButtons) override {
+    return platform::MessageAnswer::Ok;
+  }
+  void Beep() override {}
+  void BeginWaitCursor() override {}
+  void EndWaitCursor() override {}
+  bool ChooseFileToOpen(const std::string&, const std::string&, std::string&) override {
+    return false;
+  }
+};
+
+DibImage MakePicture(int width, int height) {
+  DibImage image;
+  if (!image.Create(width, height, Bgr, Depth8u, BottomUp)) abort();
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = image.PictureRow(y);
+    for (int x = 0; x < 3 * width; ++x) row[x] = static_cast<uint8_t>(x * 7 + y * 3);
+  }
+  return image;
+}
+
+const DibImage& Photo() {
+  static const DibImage photo = MakePicture(6000, 4000);
+  return photo;
+}
+const DibImage& Texture() {
+  static const DibImage texture = MakePicture(2048, 2048);
+  return texture;
+}
+
+double ZoomOf(int which, const DibImage& image) {
+  if (which == 0) {
+    return std::min(double(kViewWidth) / image.Width(), double(kViewHeight) / image.Height());
+  }
+  return which == 1 ? 1.0 : 8.0;
+}
+
+// The dialog's side of the views: the outline lives in the dialog.
+struct Scene {
+  SilentPrompts prompts;
+  HeadlessWindow window;
+  CTextureDlg dialog{prompts};
+  QWidget host;
+  CSourceView* source = new CSourceView(&host);
+  CPreviewView* preview = new CPreviewView(&host);
+  QImage target{kViewWidth + 40, kViewHeight + 40, QImage::Format_RGB32};
+
+  Scene() {
+    dialog.AttachWindow(&window);
+    host.resize(2 * kViewWidth + 100, kViewHeight + 100);
+    const int frame = source->frameWidth();
+    source->setGeometry(0, 0, kViewWidth + 2 * frame, kViewHeight + 2 * frame);
+    preview->setGeometry(kViewWidth + 50, 0, kViewWidth + 2 * frame, kViewHeight + 2 * frame);
+    source->SetOwner(&dialog);
+    preview->SetOwner(&dialog);
+    host.show();
+    QTest::qWaitForWindowExposed(&host);
+  }
+  // A complete outline around the middle of what the view shows.
+  void Outline(const ZoomView& view) {
+    Quadrangle& q = dialog.Outline();
+    const Point c = view.ScreenToImage({kViewWidth / 2, kViewHeight / 2});
+    const int dx = std::max(2, int(300 / view.Zoom()));
+    const int dy = std::max(2, int(200 / view.Zoom()));
+    q.corners[0] = {c.x - dx, c.y - dy};
+    q.corners[1] = {c.x + dx, c.y - dy / 2};
+    q.corners[2] = {c.x + dx, c.y + dy};
+    q.corners[3] = {c.x - dx, c.y + dy / 2};
+    q.cornerCount = 4;
+    q.editState = -1;
+  }
+};
+
+Scene& TheScene() {
+  static Scene* scene = new Scene;
+  return *scene;
+}
+
+void Paint(QWidget& view, QImage& target) {
+  view.render(&target, QPoint(), QRegion(), QWidget::RenderFlags());
+}
+
+void BM_SourceView(benchmark::State& state) {
+  Scene& s = TheScene();
+  const DibImage& photo = Photo();
+  s.source->SetImage(photo);
+  s.source->SetZoom(ZoomOf(int(state.range(0)), photo));
+  s.Outline(s.source->Mechanics());
+  const bool held = state.range(1) != 0;
+  if (held) {
+    // Grab corner 1 and keep it held: the pointer is hidden and the loupe shows.
+    const Point corner = s.source->Mechanics().ImageToScreen(s.dialog.Outline().corners[1]);
+    const QPoint at = s.source->contentsRect().topLeft() + QPoint(corner.x, corner.y);
+    QTest::mouseMove(s.source, at);
+    QTest::mousePress(s.source, Qt::LeftButton, {}, at);
+    QTest::mouseMove(s.source, at + QPoint(1, 1));
+  }
+  for (auto _ : state) Paint(*s.source, s.target);
+  if (held) {
+    if (!s.source->Loupe().shown) state.SkipWithError("the loupe did not show");
+    s.dialog.Outline().editState = -1;  // let go without completing anything
+    QTest::mouseRelease(s.source, Qt::LeftButton, {}, QPoint(1, 1));
+  }
+}
+
+void BM_PreviewView(benchmark::State& state) {
+  Scene& s = TheScene();
+  const DibImage& texture = Texture();
+  s.preview->SetImage(texture);
+  s.preview->SetZoom(ZoomOf(int(state.range(0)), texture));
+  for (auto _ : state) Paint(*s.preview, s.target);
+}
+
+// The peer: the visible rows of the picture wrapped where they lie, drawn with drawImage
+// onto the view's area, mirrored for the bottom-up rows.
+void PeerPaint(const DibImage& image, const ZoomView& view, QImage& target) {
+  const PaintPlan plan = view.Plan();
+  const int rows = plan.y1 - plan.y0 + 1;
+  const uint8_t* lowest = image.PictureRow(plan.y1);  // bottom-up: the last row is lowest
+  const QImage part(lowest, image.Width(), rows, image.RowStride(), QImage::Format_BGR888);
+  QPainter painter(&target);
+  const QRectF to(plan.destination.left, plan.destination.top, plan.destination.Width(),
+                  plan.destination.Height());
+  painter.setTransform(QTransform(1, 0, 0, -1, 0, to.top() + to.bottom()));
+  painter.drawImage(to, part, QRectF(plan.x0, 0, plan.x1 - plan.x0 + 1, rows));
+}
+
+void BM_Peer(benchmark::State& state) {
+  Scene& s = TheScene();
+  const bool photo = state.range(1) == 0;
+  const DibImage& image = photo ? Photo() : Texture();
+  ZoomView view;
+  view.SetImageSize(image.Width(), image.Height());
+  view.SetZoom(ZoomOf(int(state.range(0)), image), kViewWidth, kViewHeight, 17);
+  for (auto _ : state) PeerPaint(image, view, s.target);
+}
+
+const char* const kZoomNames[] = {"fit", "100", "800"};
+
+void ZoomArgs(benchmark::internal::Benchmark* b, const char* second) {
+  b->ArgNames({"zoom", second});
+  for (int zoom = 0; zoom < 3; ++zoom)
+    for (int flag = 0; flag < 2; ++flag) b->Args({zoom, flag});
+}
+
+BENCHMARK(BM_SourceView)->Apply([](auto* b) { ZoomArgs(b, "held"); })->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PreviewView)->ArgNames({"zoom"})->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Peer)->Apply([](auto* b) { ZoomArgs(b, "texture"); })->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (getenv("XDG_RUNTIME_DIR") == nullptr) setenv("XDG_RUNTIME_DIR", "/tmp", 0);
+  QApplication app(argc, argv);
+  platform::qt::InstallDrawing();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
