@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -117,6 +120,20 @@ TEST_F(CPluginAppTest, ADialogThatCannotBeMadeOrShownEndsTheCallAndAllowsRetry) 
   EXPECT_EQ(app.DialogCreated(), 1);
   EXPECT_EQ(app.RunDialog(1, 1), 1);
   EXPECT_EQ(state.created, 2);
+}
+
+TEST(HelpPath, WithoutACompiledHelpFileHelpOpensTheGuideBesideIt) {
+  char folder[] = "/tmp/orv-help-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string chm = std::string(folder) + "/liborvmorvandel.chm";
+  EXPECT_EQ(HelpFileOrGuide(chm), std::string(folder) + "/liborvmorvandel.html");
+  std::FILE* file = std::fopen(chm.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  EXPECT_EQ(HelpFileOrGuide(chm), chm);
+  EXPECT_EQ(HelpFileOrGuide("/opt/noextension"), "/opt/noextension");
+  std::remove(chm.c_str());
+  rmdir(folder);
 }
 
 TEST(HelpPath, ThreeCharactersAfterTheLastDotBecomeChm) {

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -126,6 +127,7 @@ CTextureDlgWindow::CTextureDlgWindow(CTextureDlg& dialog, platform::Prompts& pro
     link->SetTarget(guide);
     link->ResetFont();
   }
+  FitTexts();
   if (QWidget* logo = Control(IdLogo)) {
     logo->setToolTip(QString::fromUtf8("About Orv Morvandel"));
   }
@@ -159,6 +161,23 @@ CTextureDlgWindow::CTextureDlgWindow(CTextureDlg& dialog, platform::Prompts& pro
 
 CTextureDlgWindow::~CTextureDlgWindow() {
   if (running_) dialog_.AttachWindow(nullptr);
+}
+
+// The template is laid out for a narrower dialog font than most desktops use: a check box or
+// radio button whose text would be cut off gets its font a little smaller, down to 80 %.
+void CTextureDlgWindow::FitTexts() {
+  for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+    if (qobject_cast<QCheckBox*>(button) == nullptr && qobject_cast<QRadioButton*>(button) == nullptr)
+      continue;
+    QFont font = button->font();
+    const double size = font.pointSizeF();
+    if (size <= 0) continue;
+    for (double scaled = size; button->sizeHint().width() > button->width() && scaled > size * 0.8;) {
+      scaled -= 0.25;
+      font.setPointSizeF(scaled);
+      button->setFont(font);
+    }
+  }
 }
 
 int CTextureDlgWindow::Run() {

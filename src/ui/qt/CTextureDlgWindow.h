@@ -69,6 +69,7 @@ class CTextureDlgWindow : public CTemplateDialog, public DialogWindow {
 
  private:
   bool FilterInput(QObject* watched, QEvent* event);
+  void FitTexts();
   void ShowAboutMenu(const QPoint& globalPosition);
 
   // Sees every event of the application while the run lasts and hands the dialog's keys and

@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 #include "DialogScript.h"
+#include "SamplePhoto.h"
 #include "Screenshot.h"
 #include "ui/qt/CTemplateDialog.h"
 #include "ui/qt/CTextureDlgWindow.h"
@@ -290,6 +291,34 @@ TEST_F(MainDialogTest, AboutIsOfferedOnTheContextMenuAndTheLogo) {
     });
     QTest::mouseClick(w.Control(IdLogo), Qt::LeftButton);
     EXPECT_FALSE(dlg.ModalOpen());
+    Click(w, IdCancel);
+  });
+}
+
+// The sample facade at work, as the user guide and the README show it: the wall marked,
+// Guess pressed, the texture beside the photograph.
+TEST_F(MainDialogTest, SampleFacadeAtWork) {
+  const std::string facade = folder.File("facade.jpg");
+  Point wall[4];
+  ASSERT_TRUE(WriteSamplePhoto(facade, wall));
+  RunWindow([&](CTextureDlgWindow& w) {
+    w.resize(w.width() * 5 / 4, w.height() * 5 / 4);
+    QApplication::processEvents();
+    prompts.fileToOpen = facade;
+    Click(w, IdOpen);
+    CSourceView* view = w.SourceView();
+    for (const Point& corner : wall) {
+      const Point client = view->Mechanics().ImageToScreen(corner);
+      const QPoint at = QPoint(client.x, client.y) + view->contentsRect().topLeft();
+      QTest::mouseMove(view, at);
+      QTest::mousePress(view, Qt::LeftButton, {}, at);
+      QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+    }
+    ASSERT_EQ(dlg.TextureState(), CTextureDlg::kPresent);
+    Click(w, IdGuess);
+    EXPECT_NEAR(dlg.GuessedRatio(), 1.6, 0.05);
+    QTest::mouseMove(view, view->rect().center());
+    SaveScreenshot(w, "guide-at-work");
     Click(w, IdCancel);
   });
 }
