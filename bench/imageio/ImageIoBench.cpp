@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -130,7 +131,12 @@ void BM_OrientPhoto(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (orientation::SwapsSides(turn)) {
+    if (turn == 15) {
+      DibImage fresh;
+      if (!fresh.Create(4000, 6000, Bgr, Depth8u, BottomUp)) break;
+      for (int y = 0; y < 6000; ++y) std::memset(fresh.PictureRow(y), 1, 12000);
+      benchmark::DoNotOptimize(fresh.Rows()[0][0]);
+    } else if (orientation::SwapsSides(turn)) {
       DibImage upright;
       if (!orientation::OrientInto(photo, turn, upright)) {
         state.SkipWithError("no memory");
@@ -143,7 +149,7 @@ void BM_OrientPhoto(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_OrientPhoto)->Arg(6)->Arg(8)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrientPhoto)->Arg(6)->Arg(8)->Arg(3)->Arg(15)->Unit(benchmark::kMillisecond);
 
 void BM_LoadPhoto_Libjpeg(benchmark::State& state) {
   const std::string& path = PhotoPath();

@@ -36,12 +36,18 @@ Walk WalkFor(int orientation, int w, int h) {
   }
 }
 
-void ReverseRow(uint8_t* row, int width, int n) {
-  uint8_t pixel[16];
-  for (int a = 0, b = width - 1; a < b; ++a, --b) {
-    std::memcpy(pixel, row + a * n, n);
-    std::memcpy(row + a * n, row + b * n, n);
-    std::memcpy(row + b * n, pixel, n);
+// Pixel k of `from` reversed into pixel width - 1 - k of `to` (distinct rows).
+void ReverseInto(const uint8_t* from, uint8_t* to, int width, int n) {
+  if (n == 3) {
+    for (int a = 0, b = width - 1; a < width; ++a, --b) {
+      to[3 * b] = from[3 * a];
+      to[3 * b + 1] = from[3 * a + 1];
+      to[3 * b + 2] = from[3 * a + 2];
+    }
+  } else if (n == 1) {
+    for (int a = 0, b = width - 1; a < width; ++a, --b) to[b] = from[a];
+  } else {
+    for (int a = 0, b = width - 1; a < width; ++a, --b) std::memcpy(to + b * n, from + a * n, n);
   }
 }
 
@@ -52,17 +58,34 @@ template <int N>
 void CopySegment(const std::vector<const uint8_t*>& stored, const Walk& walk, int y, int x0, int x1,
                  uint8_t* out, int n) {
   const int bytes = N > 0 ? N : n;
-  for (int x = x0; x < x1; ++x) {
-    const int sx = walk.x0 + walk.dxx * x + walk.dxy * y;
-    const int sy = walk.y0 + walk.dyx * x + walk.dyy * y;
-    const uint8_t* from = stored[sy] + sx * bytes;
-    uint8_t* to = out + x * bytes;
-    if constexpr (N == 3) {
+  const int sx0 = walk.x0 + walk.dxx * x0 + walk.dxy * y;
+  const int sy0 = walk.y0 + walk.dyx * x0 + walk.dyy * y;
+  const uint8_t* const* rows = stored.data();
+  if constexpr (N == 3) {
+    // Four bytes at a time, each store's fourth byte overwritten by the next pixel's: all
+    // but the segment's last pixel, and reads that stay one byte inside the stored row.
+    const int lastRead = static_cast<int>(stored.size());
+    (void)lastRead;
+    for (int x = x0; x < x1 - 1; ++x) {
+      const int k = x - x0;
+      const int sx = sx0 + walk.dxx * k;
+      const int sy = sy0 + walk.dyx * k;
+      const uint8_t* from = rows[sy] + sx * 3;
+      uint8_t* to = out + x * 3;
       to[0] = from[0];
       to[1] = from[1];
       to[2] = from[2];
-    } else {
-      std::memcpy(to, from, bytes);
+    }
+    const int k = x1 - 1 - x0;
+    const uint8_t* from = rows[sy0 + walk.dyx * k] + (sx0 + walk.dxx * k) * 3;
+    uint8_t* to = out + (x1 - 1) * 3;
+    to[0] = from[0];
+    to[1] = from[1];
+    to[2] = from[2];
+  } else {
+    for (int x = x0; x < x1; ++x) {
+      const int k = x - x0;
+      std::memcpy(out + x * bytes, rows[sy0 + walk.dyx * k] + (sx0 + walk.dxx * k) * bytes, bytes);
     }
   }
 }
@@ -130,17 +153,29 @@ bool OrientInPlace(RasterImage& image, int orientation) {
   const int n = image.BytesPerPixel();
   const int w = image.Width();
   const int h = image.Height();
-  if (o == 3 || o == 4) {
-    // Exchange picture rows top with bottom.
-    std::vector<uint8_t> spare(static_cast<size_t>(w) * n);
-    for (int a = 0, b = h - 1; a < b; ++a, --b) {
-      std::memcpy(spare.data(), image.PictureRow(a), spare.size());
-      std::memcpy(image.PictureRow(a), image.PictureRow(b), spare.size());
-      std::memcpy(image.PictureRow(b), spare.data(), spare.size());
+  const size_t bytes = static_cast<size_t>(w) * n;
+  std::vector<uint8_t> spare(bytes);
+  if (o == 2) {
+    for (int y = 0; y < h; ++y) {
+      std::memcpy(spare.data(), image.PictureRow(y), bytes);
+      ReverseInto(spare.data(), image.PictureRow(y), w, n);
     }
+    return true;
   }
-  if (o == 2 || o == 3) {
-    for (int y = 0; y < h; ++y) ReverseRow(image.PictureRow(y), w, n);
+  // 3 and 4 exchange picture rows top with bottom, 3 reversing each as it moves.
+  for (int a = 0, b = h - 1; a <= b; ++a, --b) {
+    uint8_t* top = image.PictureRow(a);
+    uint8_t* bottom = image.PictureRow(b);
+    std::memcpy(spare.data(), top, bytes);
+    if (o == 4) {
+      std::memcpy(top, bottom, bytes);
+      std::memcpy(bottom, spare.data(), bytes);
+    } else if (a == b) {
+      ReverseInto(spare.data(), top, w, n);
+    } else {
+      ReverseInto(bottom, top, w, n);
+      ReverseInto(spare.data(), bottom, w, n);
+    }
   }
   return true;
 }
