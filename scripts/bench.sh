@@ -148,13 +148,13 @@ cmake --build "$build" --target bench_geometry bench_imageio bench_smooth -j4
   --benchmark_min_time=0.2 "$@"
 [ "${BENCH_ONLY_GEOMETRY:-0}" = 1 ] && exit 0
 "$build/bench/geometry/bench_smooth"
-"$build/bench/imageio/bench_imageio" --benchmark_repetitions=5 \
+"$build/bench/imageio/bench_imageio" --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true --benchmark_out="$build/imageio.json"
 python3 - "$build/imageio.json" <<'PY'
 import json, sys
 rows = {b["name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
         if b.get("aggregate_name") == "median"}
-print("OpenImage / bare libjpeg decode: %.2f (medians of 5)"
+print("OpenImage / bare libjpeg decode: %.2f (medians of 7)"
       % (rows["BM_OpenImage_median"] / rows["BM_LoadPhoto_Libjpeg/0_median"]))
 PY
 paint

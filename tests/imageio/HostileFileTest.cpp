@@ -4,7 +4,6 @@
 // resident memory and time.
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "CodecTestSupport.h"
+#include "JpegTestSupport.h"
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
 
@@ -55,42 +55,14 @@ void Append32(Bytes& b, uint32_t v, bool big) {
 }
 
 // A 16 x 16 noisy JPEG from the library, with the size its frame header claims changed.
-Bytes Jpeg(bool progressive, J_COLOR_SPACE space, int hSampling, int claimedWidth,
-           int claimedHeight) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = 16;
-  info.image_height = 16;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_colorspace(&info, space);
-  info.comp_info[0].h_samp_factor = hSampling;
-  info.comp_info[0].v_samp_factor = hSampling;
-  jpeg_set_quality(&info, 50, TRUE);
-  if (progressive) {
-    jpeg_simple_progression(&info);
-  }
-  jpeg_start_compress(&info, TRUE);
-  uint8_t row[48];
-  uint32_t state = 1;
-  while (info.next_scanline < info.image_height) {
-    for (uint8_t& sample : row) {
-      state = state * 1664525u + 1013904223u;
-      sample = static_cast<uint8_t>(state >> 24);
-    }
-    JSAMPROW pointer = row;
-    jpeg_write_scanlines(&info, &pointer, 1);
-  }
-  jpeg_finish_compress(&info);
-  Bytes file(buffer, buffer + size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
+Bytes Jpeg(bool progressive, int sampling, int claimedWidth, int claimedHeight) {
+  JpegFixture fixture;
+  fixture.progressive = progressive;
+  fixture.hSampling = sampling;
+  fixture.vSampling = sampling;
+  fixture.quality = 50;
+  fixture.noisy = true;
+  Bytes file = EncodeWithLibrary(fixture);
   for (size_t i = 2; i + 8 < file.size(); ++i) {
     if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2)) {
       Put16(file, i + 5, static_cast<uint32_t>(claimedHeight), true);
@@ -201,15 +173,15 @@ std::vector<HostileFile> HostileFiles() {
   std::vector<HostileFile> files;
   // Huffman-coded data far shorter than the blocks claimed; the library would pad the
   // missing rows with grey, or fill its coefficient buffer first.
-  files.push_back({"jpeg_baseline_16000", FormatJpeg, Jpeg(false, JCS_YCbCr, 2, 16000, 16000),
+  files.push_back({"jpeg_baseline_16000", FormatJpeg, Jpeg(false, 2, 16000, 16000),
                    "JPEG file too short for its 16000 x 16000 pixels"});
-  files.push_back({"jpeg_progressive_16000", FormatJpeg, Jpeg(true, JCS_YCbCr, 1, 16000, 16000),
+  files.push_back({"jpeg_progressive_16000", FormatJpeg, Jpeg(true, 1, 16000, 16000),
                    "JPEG file too short for its 16000 x 16000 pixels"});
   files.push_back({"jpeg_progressive_100_scans", FormatJpeg,
-                   RepeatFirstScan(Jpeg(true, JCS_YCbCr, 1, 16000, 16000), 100),
+                   RepeatFirstScan(Jpeg(true, 1, 16000, 16000), 100),
                    "JPEG file too short for its 16000 x 16000 pixels"});
   // Long enough for its claim, but its coefficients would take 1.5 GB.
-  Bytes padded = Jpeg(true, JCS_YCbCr, 1, 16384, 16384);
+  Bytes padded = Jpeg(true, 1, 16384, 16384);
   padded.insert(padded.end() - 2, 260000, 0);
   files.push_back({"jpeg_progressive_padded", FormatJpeg, padded,
                    "JPEG decoding needs more than the 1 GB of memory it may take"});

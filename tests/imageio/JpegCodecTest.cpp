@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 
 #include "CodecTestSupport.h"
+#include "JpegTestSupport.h"
 #include "image/DibImage.h"
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
@@ -17,38 +18,15 @@ using namespace codec_test;
 
 namespace {
 
-// Encodes a picture with the library directly, for layouts our writer never produces.
 std::vector<uint8_t> EncodeWithLibrary(int width, int height, int components,
                                        J_COLOR_SPACE space, bool progressive) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = components;
-  info.in_color_space = space;
-  jpeg_set_defaults(&info);
-  if (progressive) {
-    jpeg_simple_progression(&info);
-  }
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(width) * components);
-  while (info.next_scanline < info.image_height) {
-    for (size_t i = 0; i < row.size(); ++i) {
-      row[i] = static_cast<uint8_t>(i * 5 + info.next_scanline * 3);
-    }
-    JSAMPROW pointer = row.data();
-    jpeg_write_scanlines(&info, &pointer, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::vector<uint8_t> file(buffer, buffer + size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return file;
+  JpegFixture fixture;
+  fixture.width = width;
+  fixture.height = height;
+  fixture.components = components;
+  fixture.space = space;
+  fixture.progressive = progressive;
+  return codec_test::EncodeWithLibrary(fixture);
 }
 
 // Offset of the first marker with this code, or npos.
@@ -311,44 +289,19 @@ TEST(JpegCorpus, EveryFileEndsWithTrueOrFalse) {
 
 namespace {
 
-// A noisy picture encoded by the library with the given sampling of the first component,
-// so that the upsampling of the colour planes has work at every pixel.
 std::vector<uint8_t> EncodeNoisy(int width, int height, int components, J_COLOR_SPACE space,
                                  int hSampling, int vSampling, bool progressive) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = components;
-  info.in_color_space = space;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 90, TRUE);
-  info.comp_info[0].h_samp_factor = hSampling;
-  info.comp_info[0].v_samp_factor = vSampling;
-  if (progressive) {
-    jpeg_simple_progression(&info);
-  }
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(width) * components);
-  uint32_t state = 7;
-  while (info.next_scanline < info.image_height) {
-    for (size_t i = 0; i < row.size(); ++i) {
-      state = state * 1664525u + 1013904223u;
-      row[i] = static_cast<uint8_t>((i * 3 + info.next_scanline * 2) / 4 + (state >> 27));
-    }
-    JSAMPROW pointer = row.data();
-    jpeg_write_scanlines(&info, &pointer, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::vector<uint8_t> file(buffer, buffer + size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return file;
+  JpegFixture fixture;
+  fixture.width = width;
+  fixture.height = height;
+  fixture.components = components;
+  fixture.space = space;
+  fixture.hSampling = hSampling;
+  fixture.vSampling = vSampling;
+  fixture.progressive = progressive;
+  fixture.quality = 90;
+  fixture.noisy = true;
+  return codec_test::EncodeWithLibrary(fixture);
 }
 
 struct Encoding {
