@@ -6,6 +6,7 @@
 #   scripts/bench.sh [benchmark arguments]   everything (arguments go to the texture builds)
 #   scripts/bench.sh e2e                     the end-to-end comparison only
 #   scripts/bench.sh paint                   the views' paint beside a plain drawImage only
+#   scripts/bench.sh dialog                  the dialog's open command and a size change only
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-"$here/build-bench"}
@@ -124,6 +125,34 @@ for zoom, name in ((0, "fit"), (1, "100 %"), (2, "800 %")):
 PY
 }
 
+# The dialog's open command until the photograph is shown fitted, beside a bare libjpeg
+# decode; one size change laid out and painted, beside the paint alone and the 16 ms frame.
+dialog() {
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON >/dev/null
+  cmake --build "$build" --target bench_dialog -j4
+  "$build/bench/ui/bench_dialog" --benchmark_repetitions="${BENCH_DIALOG_REPETITIONS:-7}" \
+    --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
+    --benchmark_out="$build/dialog.json"
+  python3 - "$build/dialog.json" <<'PY'
+import json, sys
+best = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("run_type") == "iteration":
+        best[b["run_name"]] = min(best.get(b["run_name"], float("inf")), b["real_time"])
+print()
+print("open command, shown fitted / bare decode: %.2f (%.0f ms / %.0f ms, best; goal 1.2)"
+      % (best["BM_OpenInDialog"] / best["BM_BareDecode"], best["BM_OpenInDialog"],
+         best["BM_BareDecode"]))
+print("size change laid out and painted: %.1f ms = %.2f of a 16 ms frame (paint alone %.1f ms)"
+      % (best["BM_ResizeDialog/1"], best["BM_ResizeDialog/1"] / 16, best["BM_ResizeDialog/0"]))
+PY
+}
+
+if [ "${1:-}" = dialog ]; then
+  dialog
+  exit 0
+fi
+
 if [ "${1:-}" = paint ]; then
   paint
   exit 0
@@ -158,4 +187,5 @@ print("OpenImage / bare libjpeg decode: %.2f (medians of 7)"
       % (rows["BM_OpenImage_median"] / rows["BM_LoadPhoto_Libjpeg/0_median"]))
 PY
 paint
+dialog
 end_to_end

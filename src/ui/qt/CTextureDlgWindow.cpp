@@ -181,15 +181,23 @@ void CTextureDlgWindow::FitTexts() {
 }
 
 int CTextureDlgWindow::Run() {
+  BeginRun();
+  const int code = exec();
+  EndRun();
+  return code;
+}
+
+void CTextureDlgWindow::BeginRun() {
   dialog_.AttachWindow(this);
   running_ = true;
   dialog_.StartRun();
   qApp->installEventFilter(&inputFilter_);
-  const int code = exec();
+}
+
+void CTextureDlgWindow::EndRun() {
   qApp->removeEventFilter(&inputFilter_);
   dialog_.AttachWindow(nullptr);
   running_ = false;
-  return code;
 }
 
 void CTextureDlgWindow::ShowFields(const DialogFields& f) {

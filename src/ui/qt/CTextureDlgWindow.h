@@ -22,6 +22,9 @@ class CTextureDlgWindow : public CTemplateDialog, public DialogWindow {
 
   // The modal run; returns the end code (1 OK, 2 cancel).
   int Run();
+  // The run's start and end around a loop of the caller's (Run's own is the modal one).
+  void BeginRun();
+  void EndRun();
   // Whether the window menu entry is there: the about entry, offered on the context menu and
   // by a click on the logo (a desktop window manager offers no hook into its own menu).
   static const char* AboutEntryText() { return "&About Orv Morvandel..."; }
