@@ -27,14 +27,7 @@ void CPreviewView::mouseMoveEvent(QMouseEvent* event) {
     owner_->SetCoordinateText(view_.InsideImage(p) ? CoordinateText(view_.ScreenToImage(p))
                                                    : std::string());
   }
-  const Qt::MouseButtons buttons = event->buttons();
-  const bool shift = event->modifiers() & Qt::ShiftModifier;
-  const bool panButtons = (buttons & Qt::RightButton) || (shift && (buttons & Qt::LeftButton));
-  // Any other move leaves the panning flag as it is.
-  if (view_.Panning() && panButtons && view_.PanTo(p)) {
-    ShowBarPositions();
-    update();
-  }
+  PanMove(*event, p);  // any other move leaves the panning flag as it is
   UpdateCursor();
 }
 

@@ -62,15 +62,7 @@ void CSourceView::mouseMoveEvent(QMouseEvent* event) {
   pointer_ = p;
   pointerInside_ = true;
   owner_->SetCoordinateText(editor_->CoordinateText(p));
-  const Qt::MouseButtons buttons = event->buttons();
-  const bool shift = event->modifiers() & Qt::ShiftModifier;
-  const bool panButtons = (buttons & Qt::RightButton) || (shift && (buttons & Qt::LeftButton));
-  if (view_.Panning() && panButtons) {
-    if (view_.PanTo(p)) {
-      ShowBarPositions();
-      update();
-    }
-  } else {
+  if (!PanMove(*event, p)) {
     view_.EndPan();
     if (editor_->Move(p) || Holding()) update();
   }

@@ -1,5 +1,6 @@
 #include "ui/qt/ZoomViewWidget.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -122,6 +123,18 @@ void ZoomViewWidget::ShowBarPositions() {
   const QSignalBlocker quietV(vertical_);
   horizontal_->setValue(view_.ScrollX());
   vertical_->setValue(view_.ScrollY());
+}
+
+bool ZoomViewWidget::PanMove(const QMouseEvent& event, Point client) {
+  const Qt::MouseButtons buttons = event.buttons();
+  const bool shift = event.modifiers() & Qt::ShiftModifier;
+  const bool panButtons = (buttons & Qt::RightButton) || (shift && (buttons & Qt::LeftButton));
+  if (!view_.Panning() || !panButtons) return false;
+  if (view_.PanTo(client)) {
+    ShowBarPositions();
+    update();
+  }
+  return true;
 }
 
 void ZoomViewWidget::OnBarAction(ScrollAxis axis, int action) {

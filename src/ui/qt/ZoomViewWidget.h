@@ -5,6 +5,7 @@
 
 class CTextureDlg;
 class DibImage;
+class QMouseEvent;
 class QScrollBar;
 namespace platform::qt {
 class QtDeviceContext;
@@ -47,6 +48,9 @@ class ZoomViewWidget : public QFrame {
   Point ToClient(const QPointF& widgetPosition) const;
   bool InClient(Point client) const;
   void ShowBarPositions();
+  // A move while panning with the right button, or Shift and the left, held: the picture
+  // follows the pointer. False for any other move, which it leaves alone.
+  bool PanMove(const QMouseEvent& event, Point client);
   void UpdateCursor() { setCursor(CurrentCursor()); }
   // While the button is held Qt keeps sending the moves outside; leaving the client area
   // then counts as the pointer leaving the view. True for a move that is such a leave, or
