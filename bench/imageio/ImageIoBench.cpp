@@ -89,28 +89,12 @@ void BM_LoadPhoto_Libjpeg(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 6000 * 4000);
 }
 
-// Prompts that answer nothing: the photograph opens without a question.
-class SilentPrompts : public platform::Prompts {
- public:
-  platform::MessageAnswer ShowMessage(const std::string&, const std::string&,
-                                      platform::MessageIcon, platform::MessageButtons) override {
-    failed = true;
-    return platform::MessageAnswer::Ok;
-  }
-  void Beep() override {}
-  void BeginWaitCursor() override {}
-  void EndWaitCursor() override {}
-  bool ChooseFileToOpen(const std::string&, const std::string&, std::string&) override {
-    return false;
-  }
-  bool failed = false;
-};
 
 // The whole open command of the dialog's logic: load, blue-green-red photograph, Exif,
 // outline reset; beside BM_LoadPhoto_Libjpeg/0.
 void BM_OpenImage(benchmark::State& state) {
   const std::string& path = PhotoPath();
-  SilentPrompts prompts;
+  BenchPrompts prompts;
   HeadlessWindow window;
   CTextureDlg dialog(prompts);
   dialog.AttachWindow(&window);

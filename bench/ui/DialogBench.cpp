@@ -8,34 +8,17 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchPhoto.h"
-#include "platform/Prompts.h"
 #include "platform/qt/QtDeviceContext.h"
 #include "ui/CTextureDlg.h"
 #include "ui/qt/CTextureDlgWindow.h"
 
 namespace {
 
-// The file dialog chooses the benchmark's photograph; any message is a failure.
-class OpeningPrompts : public platform::Prompts {
- public:
-  platform::MessageAnswer ShowMessage(const std::string&, const std::string&,
-                                      platform::MessageIcon, platform::MessageButtons) override {
-    failed = true;
-    return platform::MessageAnswer::Ok;
-  }
-  void Beep() override {}
-  void BeginWaitCursor() override {}
-  void EndWaitCursor() override {}
-  bool ChooseFileToOpen(const std::string&, const std::string&, std::string& path) override {
-    path = PhotoPath();
-    return true;
-  }
-  bool failed = false;
-};
 
 // A dialog run in progress, shown, with nothing open yet.
 struct ShownDialog {
   ShownDialog() : window(dialog, prompts) {
+    prompts.fileToOpen = PhotoPath();
     dialog.SetFaceSize(4, 3);
     window.BeginRun();
     window.show();
@@ -45,7 +28,7 @@ struct ShownDialog {
     window.EndRun();
     window.hide();
   }
-  OpeningPrompts prompts;
+  BenchPrompts prompts;
   CTextureDlg dialog{prompts};
   CTextureDlgWindow window;
 };

@@ -115,14 +115,28 @@ inline bool WritePatternPhoto(const std::string& path, int width, int height) {
 // clicked top-left, top-right, bottom-right, bottom-left.
 constexpr Point kRectangle[4] = {{50, 40}, {350, 40}, {350, 265}, {50, 265}};
 
-// A dialog in its run with the pattern photograph open; the face is 4:3 unless changed.
-class DialogTest : public ::testing::Test {
+// The dialog's logic with scripted prompts and a 400 x 300 pattern photograph in a folder of
+// its own; the face is 4:3 unless changed.
+class PhotoDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(folder.Path().empty());
     photoPath = folder.File("wall.bmp");
     ASSERT_TRUE(WritePatternPhoto(photoPath, 400, 300));
     dlg.SetFaceSize(4, 3);
+  }
+
+  ScratchFolder folder;
+  std::string photoPath;
+  ScriptedPrompts prompts;
+  CTextureDlg dlg{prompts};
+};
+
+// A dialog in its run on the headless window.
+class DialogTest : public PhotoDialogTest {
+ protected:
+  void SetUp() override {
+    PhotoDialogTest::SetUp();
     dlg.AttachWindow(&window);
     dlg.StartRun();
   }
@@ -149,9 +163,5 @@ class DialogTest : public ::testing::Test {
   const DialogFields& Shown() const { return window.Controls(); }
   std::string ShownSize() const { return Shown().widthText + "x" + Shown().heightText; }
 
-  ScratchFolder folder;
-  std::string photoPath;
-  ScriptedPrompts prompts;
   ScriptedWindow window;
-  CTextureDlg dlg{prompts};
 };

@@ -27,13 +27,11 @@ constexpr TemplateControl kTemplate[] = {
 
 Rect Pixels(const TemplateControl& c) { return RectAt(c.x * 3 / 2, c.y * 2, c.cx * 3 / 2, c.cy * 2); }
 
-class LayoutTest : public DialogTest {
+class LayoutTest : public PhotoDialogTest {
  protected:
   void SetUp() override {
+    PhotoDialogTest::SetUp();
     MakeTemplate(layoutWindow);
-    dlg.SetFaceSize(4, 3);
-    photoPath = folder.File("wall.bmp");
-    ASSERT_TRUE(WritePatternPhoto(photoPath, 400, 300));
     dlg.AttachWindow(&layoutWindow);
     dlg.StartRun();
   }

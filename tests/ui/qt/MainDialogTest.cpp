@@ -25,14 +25,8 @@ namespace {
 constexpr const char* kStepOpen = " Open image.";
 
 // One run of the real window; the script acts inside the modal loop and must end the run.
-class MainDialogTest : public ::testing::Test {
+class MainDialogTest : public PhotoDialogTest {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(folder.Path().empty());
-    photoPath = folder.File("wall.bmp");
-    ASSERT_TRUE(WritePatternPhoto(photoPath, 400, 300));
-    dlg.SetFaceSize(4, 3);
-  }
   int RunWindow(const std::function<void(CTextureDlgWindow&)>& script) {
     CTextureDlgWindow window(dlg, prompts);
     QTimer::singleShot(0, &window, [&] {
@@ -59,11 +53,9 @@ class MainDialogTest : public ::testing::Test {
     return std::stoi(w.ControlText(IdSourceZoomLabel)) < 100 ? IdSourceZoomIn : IdSourceZoomOut;
   }
   // Four left clicks on the photograph points, where the source view shows them.
-  static void ClickCorners(CTextureDlgWindow& w, const Point (&corners)[4]) {
+  // Four left clicks where the source view shows the photograph points.
+  static void ClickPoints(CTextureDlgWindow& w, const Point (&corners)[4]) {
     CSourceView* view = w.SourceView();
-    // At 100 % every photograph pixel has a screen pixel of its own.
-    for (int i = 0; i < 30 && w.ControlText(IdSourceZoomLabel) != "100 %"; ++i)
-      Click(w, ZoomingTowards100(w));
     for (const Point& corner : corners) {
       const Point client = view->Mechanics().ImageToScreen(corner);
       const QPoint at = QPoint(client.x, client.y) + view->contentsRect().topLeft();
@@ -72,17 +64,18 @@ class MainDialogTest : public ::testing::Test {
       QTest::mouseRelease(view, Qt::LeftButton, {}, at);
     }
   }
+  // The same at 100 %, where every photograph pixel has a screen pixel of its own.
+  static void ClickCorners(CTextureDlgWindow& w, const Point (&corners)[4]) {
+    for (int i = 0; i < 30 && w.ControlText(IdSourceZoomLabel) != "100 %"; ++i)
+      Click(w, ZoomingTowards100(w));
+    ClickPoints(w, corners);
+  }
   static void Wheel(QWidget* target, int delta) {
     const QPointF local = QPointF(target->rect().center());
     QWheelEvent turn(local, target->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton,
                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &turn);
   }
-
-  ScratchFolder folder;
-  std::string photoPath;
-  ScriptedPrompts prompts;
-  CTextureDlg dlg{prompts};
 };
 
 constexpr int kTextureControls[] = {3022, 3020, 3021, 3032, 3037, 3062, 3063, 3036,
@@ -306,18 +299,11 @@ TEST_F(MainDialogTest, SampleFacadeAtWork) {
     QApplication::processEvents();
     prompts.fileToOpen = facade;
     Click(w, IdOpen);
-    CSourceView* view = w.SourceView();
-    for (const Point& corner : wall) {
-      const Point client = view->Mechanics().ImageToScreen(corner);
-      const QPoint at = QPoint(client.x, client.y) + view->contentsRect().topLeft();
-      QTest::mouseMove(view, at);
-      QTest::mousePress(view, Qt::LeftButton, {}, at);
-      QTest::mouseRelease(view, Qt::LeftButton, {}, at);
-    }
+    ClickPoints(w, wall);
     ASSERT_EQ(dlg.TextureState(), CTextureDlg::kPresent);
     Click(w, IdGuess);
     EXPECT_NEAR(dlg.GuessedRatio(), 1.6, 0.05);
-    QTest::mouseMove(view, view->rect().center());
+    QTest::mouseMove(w.SourceView(), w.SourceView()->rect().center());
     SaveScreenshot(w, "guide-at-work");
     Click(w, IdCancel);
   });
