@@ -1,6 +1,8 @@
 // orv dialog: the host harness loads the module through its five entry points.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include "../imageio/CodecTestSupport.h"
 #include "OrvRunner.h"
 
@@ -9,6 +11,10 @@ namespace {
 using codec_test::ScratchFolder;
 
 TEST(OrvDialog, ReportsEachRunThatWasNotAccepted) {
+  // No display: the module cannot show its dialog, and says so by ending the run.
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("QT_QPA_PLATFORM");
   ScratchFolder folder;
   const OrvRun run = RunOrv(folder.Path(), {"dialog", "--runs", "2", "--face", "4:3"});
   EXPECT_EQ(run.status, 1);  // the last run was not accepted

@@ -95,10 +95,8 @@ struct OwnApplication {
   std::unique_ptr<QApplication> app;
 };
 
-std::unique_ptr<OwnApplication>& Own() {
-  static std::unique_ptr<OwnApplication> own;
-  return own;
-}
+// A plain pointer: no destructor of its own runs at unload before ReleaseApplication.
+OwnApplication* own = nullptr;
 
 }  // namespace
 
@@ -115,10 +113,13 @@ bool EnsureApplication() {
   const std::string platform = ChoosePlatform();
   if (platform.empty()) return false;
   KeepQtLoaded();
-  Own() = std::make_unique<OwnApplication>(platform);
+  own = new OwnApplication(platform);
   return true;
 }
 
-void ReleaseApplication() { Own().reset(); }
+void ReleaseApplication() {
+  delete own;
+  own = nullptr;
+}
 
 }  // namespace platform::qt

@@ -245,6 +245,23 @@ TEST_F(MainDialogTest, TheWholeJobWithMouseKeysAndWheel) {
   EXPECT_EQ(second, 2);
 }
 
+TEST_F(MainDialogTest, EnterOnOkDoesNotCloseTheCloseBoxCancels) {
+  const int code = RunWindow([&](CTextureDlgWindow& w) {
+    prompts.fileToOpen = photoPath;
+    Click(w, IdOpen);
+    ClickCorners(w, kRectangle);
+    w.Control(IdOk)->setFocus();
+    QTest::keyClick(w.Control(IdOk), Qt::Key_Return);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(dlg.TextureSaved(), 0);
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+  });
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(dlg.RestoreFlag(), 1);
+  EXPECT_TRUE(dlg.TextureFilePath().empty());
+}
+
 TEST_F(MainDialogTest, NoHandlerRunsWhileAMessageIsOpen) {
   RunWindow([&](CTextureDlgWindow& w) {
     prompts.fileToOpen = photoPath;
