@@ -56,7 +56,6 @@ void CHoverButton::paintEvent(QPaintEvent*) {
 }
 
 void CHoverButton::mouseMoveEvent(QMouseEvent* event) {
-  leaveRequestPending_ = false;  // Qt reports the leave of every stay by itself
   if (state_ == kNormal) {
     state_ = kOver;
     update();
@@ -65,7 +64,6 @@ void CHoverButton::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CHoverButton::leaveEvent(QEvent* event) {
-  leaveRequestPending_ = true;
   state_ = kNormal;
   update();
   QAbstractButton::leaveEvent(event);

@@ -34,7 +34,6 @@ class CHoverButton : public QAbstractButton {
 
  private:
   int state_ = kNormal;
-  bool leaveRequestPending_ = true;
   QPixmap enabledIcon_;
   QPixmap disabledIcon_;
 };

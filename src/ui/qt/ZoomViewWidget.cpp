@@ -33,6 +33,7 @@ ZoomViewWidget::ZoomViewWidget(QWidget* parent) : QFrame(parent) {
     bar->setCursor(Qt::ArrowCursor);
     bar->setFocusPolicy(Qt::NoFocus);
     bar->setSingleStep(ZoomView::kLineStep);
+    bar->installEventFilter(this);
   }
   connect(horizontal_, &QAbstractSlider::actionTriggered, this,
           [this](int action) { OnBarAction(ScrollAxis::Horizontal, action); });
@@ -68,6 +69,14 @@ bool ZoomViewWidget::LeftClient(Point client) {
     OnLeave();
   }
   return true;
+}
+
+bool ZoomViewWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter && !left_ && (watched == horizontal_ || watched == vertical_)) {
+    left_ = true;
+    OnLeave();
+  }
+  return QFrame::eventFilter(watched, event);
 }
 
 void ZoomViewWidget::SetImage(const DibImage& image) {

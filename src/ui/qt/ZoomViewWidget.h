@@ -42,6 +42,8 @@ class ZoomViewWidget : public QFrame {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The pointer moving onto a scroll bar leaves the client area.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   // Drops the image: the view paints white (and what PaintEmpty adds).
   void Empty();

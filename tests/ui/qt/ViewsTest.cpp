@@ -259,6 +259,11 @@ TEST_F(ViewsTest, ScrollBarArrowsMoveOnePixelAndThePageAreaTwenty) {
   const int start = m.ScrollX();
   EXPECT_EQ(start, (1600 - m.Viewport().Width()) / 2);  // zoomed in from the fit: centred
   const int arrow = bar->height() / 2;
+  // Moving onto a bar leaves the picture: the readout empties.
+  QTest::mouseMove(host.source, At({100, 100}));
+  EXPECT_NE(host.StatusText(kCoordinatePane), "");
+  QTest::mouseMove(bar, QPoint(bar->width() / 2, arrow));
+  EXPECT_EQ(host.StatusText(kCoordinatePane), "");
   QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - arrow, arrow));
   EXPECT_EQ(m.ScrollX(), start + 1);
   EXPECT_EQ(bar->value(), start + 1);
