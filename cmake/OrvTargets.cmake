@@ -23,15 +23,19 @@ function(orv_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# orv_qt_test(name SOURCES ... DEPS ...): a GoogleTest executable on Qt's offscreen platform
-# (its main makes the application object); ORV_SCREENSHOT_DIR is where it may save pictures.
+# orv_qt_test(name SOURCES ... DEPS ... [SCREEN file]): a GoogleTest executable on Qt's
+# offscreen platform (its main makes the application object); ORV_SCREENSHOT_DIR is where it
+# may save pictures. SCREEN names an offscreen configuration file with the screens to show.
 function(orv_qt_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SCREEN" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} orv_platform_qt Qt6::Widgets Qt6::Test
                         GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     ORV_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
+  if(ARG_SCREEN)
+    target_compile_definitions(${name} PRIVATE ORV_QT_PLATFORM="offscreen:configfile=${ARG_SCREEN}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -7,8 +7,12 @@
 
 #include "platform/qt/QtDeviceContext.h"
 
+#ifndef ORV_QT_PLATFORM
+#define ORV_QT_PLATFORM "offscreen"
+#endif
+
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("QT_QPA_PLATFORM", ORV_QT_PLATFORM, 1);
   if (getenv("XDG_RUNTIME_DIR") == nullptr) setenv("XDG_RUNTIME_DIR", "/tmp", 0);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
