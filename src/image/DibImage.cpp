@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/DibPainter.h"
+#include "image/PixelStorage.h"
 
 int DibRowBytes(int width, PixelFormat format) {
   const int channels = format == Gray ? 1 : (format == Rgb || format == Bgr) ? 3 : 0;
@@ -70,7 +71,7 @@ bool DibImage::Allocate(int width, int height, PixelFormat format, ChannelDepth 
   if (depth != Depth8u) return false;
   const int stride = DibRowBytes(width, format);
   if (stride <= 0 || ImageByteCount(stride, height, 1) < 0) return false;
-  bits_ = new (std::nothrow) uint8_t[static_cast<size_t>(stride) * height];
+  bits_ = AllocatePixelStorage(static_cast<size_t>(stride) * height);
   if (bits_ == nullptr) return false;
   StoreLayout(width, height, format, depth, order);
   if (!BuildRowTable()) {
@@ -87,7 +88,7 @@ bool DibImage::Allocate(int width, int height, PixelFormat format, ChannelDepth 
 }
 
 void DibImage::Release() {
-  delete[] bits_;
+  FreePixelStorage(bits_);
   bits_ = nullptr;
   stride_ = 0;
   FreeRowTable();
@@ -105,13 +106,13 @@ bool DibImage::BuildRowTable() {
 void DibImage::ReorderRows(RowOrder order) {
   if (order == Order() || (order != TopDown && order != BottomUp)) return;
   const size_t stride = static_cast<size_t>(stride_);
-  uint8_t* fresh = new (std::nothrow) uint8_t[stride * Height()];
+  uint8_t* fresh = AllocatePixelStorage(stride * Height());
   if (fresh == nullptr) return;  // keeps the old storage
   uint8_t* const* rows = Rows();
   for (int i = Height() - 1, k = 0; i >= 0; --i, ++k) {
     std::memcpy(fresh + k * stride, rows[i], stride);
   }
-  delete[] bits_;
+  FreePixelStorage(bits_);
   bits_ = fresh;
   if (!BuildRowTable()) {
     Release();

@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "image/PixelStorage.h"
+
 MemoryImage::MemoryImage() { (void)Create(1, 1, Rgb, Depth8u, BottomUp); }
 
 MemoryImage::MemoryImage(const MemoryImage& other) : RasterImage() {
@@ -47,7 +49,7 @@ bool MemoryImage::Allocate(int width, int height, PixelFormat format, ChannelDep
   const int bytesPerPixel = ChannelBytes(depth) * ChannelCount(format);
   const int64_t bytes = ImageByteCount(width, height, bytesPerPixel);
   if (bytes < 0 || (order != TopDown && order != BottomUp)) return false;
-  data_ = new (std::nothrow) uint8_t[static_cast<size_t>(bytes)];
+  data_ = AllocatePixelStorage(static_cast<size_t>(bytes));
   if (data_ == nullptr) return false;
   StoreLayout(width, height, format, depth, order);
   if (!BuildRowTable()) {
@@ -58,7 +60,7 @@ bool MemoryImage::Allocate(int width, int height, PixelFormat format, ChannelDep
 }
 
 void MemoryImage::Release() {
-  delete[] data_;
+  FreePixelStorage(data_);
   data_ = nullptr;
   FreeRowTable();
   SetValid(false);
