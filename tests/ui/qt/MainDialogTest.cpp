@@ -262,6 +262,31 @@ TEST_F(MainDialogTest, EnterOnOkDoesNotCloseTheCloseBoxCancels) {
   EXPECT_TRUE(dlg.TextureFilePath().empty());
 }
 
+TEST_F(MainDialogTest, GuessAsksWhenItsRatioDoesNotFitAndResizesOnYes) {
+  RunWindow([&](CTextureDlgWindow& w) {
+    prompts.fileToOpen = photoPath;
+    Click(w, IdOpen);
+    ClickCorners(w, kRectangle);
+    Click(w, IdConstrainRatio);  // off: width and height apart
+    Type(w, IdWidth, "2048");
+    QTest::keyClick(w.Control(IdWidth), Qt::Key_Tab);
+    Type(w, IdHeight, "2048");
+    QTest::keyClick(w.Control(IdHeight), Qt::Key_Tab);
+    ASSERT_EQ(Text(w, IdWidth) + "x" + Text(w, IdHeight), "2048x2048");
+    Click(w, IdFixHeight);  // 2048 high at the guessed 4:3 would be 2731 wide
+    prompts.answers.push_back(platform::MessageAnswer::Yes);
+    Click(w, IdGuess);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].caption, "Guess Ratio");
+    EXPECT_EQ(prompts.messages[0].buttons, platform::MessageButtons::YesNo);
+    // Yes: the texture covers the outline at the guessed ratio.
+    EXPECT_EQ(Text(w, IdWidth), "300");
+    EXPECT_EQ(Text(w, IdHeight), "225");
+    EXPECT_EQ(Text(w, IdRatio), "1.3333");
+    Click(w, IdCancel);
+  });
+}
+
 TEST_F(MainDialogTest, NoHandlerRunsWhileAMessageIsOpen) {
   RunWindow([&](CTextureDlgWindow& w) {
     prompts.fileToOpen = photoPath;
