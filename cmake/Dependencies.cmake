@@ -14,5 +14,5 @@ target_link_libraries(orv_opencv_core INTERFACE ${OPENCV_CORE_LIBRARY})
 
 find_package(nlohmann_json 3 REQUIRED)
 
-# The window side: Qt 6 Widgets, and QtTest for the widget tests.
-find_package(Qt6 REQUIRED COMPONENTS Gui Widgets Test)
+# The window side: Qt 6 Widgets (QtTest for the widget tests is found with the tests).
+find_package(Qt6 REQUIRED COMPONENTS Gui Widgets)

@@ -15,7 +15,7 @@ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
-  -DORV_SANITIZE=ON -DORV_BUILD_FUZZ=ON -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCH=OFF >/dev/null
+  -DORV_SANITIZE=ON -DORV_BUILD_FUZZ=ON -DBUILD_TESTING=OFF -DORV_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target orv_fuzzers -j4
 
 [ "${1:-}" = run ] || exit 0

@@ -24,13 +24,16 @@ struct ModuleEntryPoints {
   ValueFunction isChangeModel = nullptr;
 };
 
-// The module built beside this executable: ../lib/liborvmorvandel.so, else the same folder.
+// The module beside this executable: where the install puts it, then ../lib (the build
+// tree), else the same folder.
 std::string DefaultModulePath() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return "liborvmorvandel.so";
-  const std::filesystem::path beside = self.parent_path() / "../lib/liborvmorvandel.so";
-  if (std::filesystem::exists(beside, error)) return beside.lexically_normal().string();
+  for (const char* folder : {ORV_INSTALLED_MODULE_DIR, "../lib"}) {
+    const std::filesystem::path beside = self.parent_path() / folder / "liborvmorvandel.so";
+    if (std::filesystem::exists(beside, error)) return beside.lexically_normal().string();
+  }
   return (self.parent_path() / "liborvmorvandel.so").string();
 }
 

@@ -2,6 +2,7 @@
 // Fixtures shared by the codec and dispatch tests: generated pictures, their comparison by
 // picture rows, scratch folders, tables of hostile files, writer refusals and the corpus.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -245,6 +246,40 @@ inline int LoadCorpus(const std::string& folder, ImageFormat format, int flags =
     }
   }
   return loaded;
+}
+
+// A corpus file's picture as an independent decoder (djpeg, pngtopnm, tifftopnm) gave it:
+// its size, its channels of 8 bits, and the CRC-32 of its samples, top row first, rows
+// without padding.
+struct KnownPicture {
+  const char* name;
+  int width;
+  int height;
+  int channels;
+  uint32_t crc;
+};
+
+// The corpus folder's path with a final slash; empty when it is absent.
+inline std::string CorpusFolder(const std::string& folder) {
+  const std::string root = std::string(ORV_CORPUS_DIR) + "/" + folder + "/";
+  return std::filesystem::is_directory(root) ? root : std::string();
+}
+
+// The file loads as its known picture.
+inline void ExpectKnownPicture(const std::string& root, ImageFormat format,
+                               const KnownPicture& known) {
+  SCOPED_TRACE(known.name);
+  MemoryImage image;
+  CImageFile codec;
+  ASSERT_TRUE(codec.Load(root + known.name, image, format, 0)) << codec.FailureReason();
+  ASSERT_EQ(image.Width(), known.width);
+  ASSERT_EQ(image.Height(), known.height);
+  ASSERT_EQ(image.Depth(), Depth8u);
+  ASSERT_EQ(ChannelCount(image.Format()), known.channels);
+  uLong crc = crc32(0, nullptr, 0);
+  const uInt rowBytes = static_cast<uInt>(image.Width() * known.channels);
+  for (int y = 0; y < image.Height(); ++y) crc = crc32(crc, image.PictureRow(y), rowBytes);
+  EXPECT_EQ(crc, known.crc);
 }
 
 }  // namespace codec_test

@@ -1,0 +1,27 @@
+# Installs the build into an empty prefix: exactly orv, the module and its guide arrive, and
+# the installed orv finds the installed module.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
+                RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${rc})")
+endif()
+file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
+list(SORT installed)
+file(GLOB_RECURSE pictures RELATIVE ${GUIDE} ${GUIDE}/orvmorvandel-guide/*)
+set(expected ${BINDIR}/orv ${LIBDIR}/liborvmorvandel.so ${LIBDIR}/liborvmorvandel.html)
+foreach(picture ${pictures})
+  list(APPEND expected ${LIBDIR}/${picture})
+endforeach()
+list(SORT expected)
+if(NOT installed STREQUAL expected)
+  message(FATAL_ERROR "installed [${installed}], expected [${expected}]")
+endif()
+# Without a display the module ends the run at once, as not accepted.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                        --unset=QT_QPA_PLATFORM ${PREFIX}/${BINDIR}/orv dialog
+                ERROR_VARIABLE said OUTPUT_QUIET RESULT_VARIABLE rc)
+if(NOT said MATCHES "DLLInitialization returned")
+  message(FATAL_ERROR "the installed orv did not run the installed module: ${said}")
+endif()
+file(REMOVE_RECURSE ${PREFIX})
