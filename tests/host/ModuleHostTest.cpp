@@ -61,11 +61,12 @@ void Click(QWidget* widget) {
 
 QWidget* WaitForModal(const std::function<bool(QWidget*)>& wanted) {
   QWidget* found = nullptr;
-  QTest::qWaitFor([&] {
+  // What was found tells the outcome; the wait's own result adds nothing.
+  static_cast<void>(QTest::qWaitFor([&] {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal != nullptr && wanted(modal)) found = modal;
     return found != nullptr;
-  }, 5000);
+  }, 5000));
   return found;
 }
 

@@ -30,7 +30,8 @@ class MainDialogTest : public PhotoDialogTest {
   int RunWindow(const std::function<void(CTextureDlgWindow&)>& script) {
     CTextureDlgWindow window(dlg, prompts);
     QTimer::singleShot(0, &window, [&] {
-      QTest::qWaitForWindowExposed(&window);
+      // The script runs and checks either way; the wait only lets the window show first.
+      static_cast<void>(QTest::qWaitForWindowExposed(&window));
       script(window);
       if (window.isVisible()) window.done(2);  // a failed script still ends the run
     });
