@@ -4,6 +4,7 @@
 
 #include "files/FilePath.h"
 #include "files/FolderLister.h"
+#include "imageio/ImageFormats.h"
 
 std::vector<std::string> ListPhotographFolder(const std::string& imagePath) {
   FolderLister lister;
@@ -19,9 +20,7 @@ bool IsSamePhotograph(const std::string& entry, const std::string& imagePath) {
 }
 
 bool IsBrowsablePhotograph(const std::string& entry) {
-  static constexpr const char* kExtensions[] = {"jpg", "jpeg", "tif", "tiff", "bmp", "png"};
-  const std::string extension = FilePath(entry).Extension();
-  for (const char* known : kExtensions)
-    if (strcasecmp(extension.c_str(), known) == 0) return true;
-  return false;
+  // The formats the open dialog offers.
+  const ImageFormatRow* row = FindImageFormatByExtension(FilePath(entry).Extension());
+  return row != nullptr && row->filterAllImages >= 0;
 }
