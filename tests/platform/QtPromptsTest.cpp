@@ -138,6 +138,10 @@ TEST(QtApplication, NoDisplayMeansNoPlatformAndAnExistingApplicationIsUsed) {
   EXPECT_FALSE(platform::qt::DisplayAvailable());
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   EXPECT_TRUE(platform::qt::DisplayAvailable());
+  setenv("QT_QPA_PLATFORM", "nosuchplatform", 1);  // Qt would abort: no such plugin
+  EXPECT_FALSE(platform::qt::DisplayAvailable());
+  setenv("QT_QPA_PLATFORM", "xcb;offscreen:configfile=/nowhere", 1);  // the first that works
+  EXPECT_TRUE(platform::qt::DisplayAvailable());
   if (saved) setenv("QT_QPA_PLATFORM", keep.c_str(), 1);
   if (display) setenv("DISPLAY", keepDisplay.c_str(), 1);
   // The test's own application object is the one the module would use.

@@ -3,23 +3,34 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
-#include <cstring>
-#include <memory>
+#include <algorithm>
 #include <string>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
-#include <QDir>
 
 namespace platform::qt {
 
 namespace {
 
+// Whether Qt has the platform plugin of that name ("offscreen" is libqoffscreen.so).
+bool PluginExists(const std::string& name) {
+  QStringList folders;
+  if (const char* extra = getenv("QT_QPA_PLATFORM_PLUGIN_PATH"); extra != nullptr && *extra)
+    folders << QString::fromLocal8Bit(extra);
+  folders << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+  const QString file = QStringLiteral("libq") + QString::fromStdString(name) + QStringLiteral(".so");
+  for (const QString& folder : folders)
+    if (QFileInfo::exists(folder + QLatin1Char('/') + file)) return true;
+  return false;
+}
+
 // Asks the X server at $DISPLAY whether it takes a connection, through the client library
 // Qt's own X platform loads, so that nothing here links against X.
 bool XDisplayAnswers() {
   const char* display = getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') return false;
+  if (display == nullptr || *display == '\0' || !PluginExists("xcb")) return false;
   void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
   if (xcb == nullptr) return false;
   using Connect = void* (*)(const char*, int*);
@@ -42,11 +53,7 @@ bool WaylandDisplayAnswers() {
   const char* display = getenv("WAYLAND_DISPLAY");
   if (display == nullptr || *display == '\0') return false;
   // Qt needs its Wayland platform plugin as well as the server.
-  const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
-  if (!QDir(plugins + QStringLiteral("/platforms"))
-           .entryList({QStringLiteral("libqwayland*")}, QDir::Files)
-           .size())
-    return false;
+  if (!PluginExists("wayland-generic") && !PluginExists("wayland-egl")) return false;
   void* client = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
   if (client == nullptr) return false;
   using Connect = void* (*)(const char*);
@@ -63,15 +70,28 @@ bool WaylandDisplayAnswers() {
   return answers;
 }
 
-// The platform to ask Qt for; empty when there is none.
+// Whether the platform of that name (options after ":" left aside) can be started here.
+bool PlatformUsable(const std::string& named) {
+  const std::string name = named.substr(0, named.find(':'));
+  if (name == "xcb") return XDisplayAnswers();
+  if (name.rfind("wayland", 0) == 0) return WaylandDisplayAnswers();
+  return !name.empty() && PluginExists(name);
+}
+
+// The platform to ask Qt for; empty when there is none. QT_QPA_PLATFORM may name several,
+// separated by ";", tried in order.
 std::string ChoosePlatform() {
   const char* named = getenv("QT_QPA_PLATFORM");
   if (named != nullptr && *named != '\0') {
-    const std::string platform = named;
-    if (platform.rfind("xcb", 0) == 0) return XDisplayAnswers() ? platform : std::string();
-    if (platform.rfind("wayland", 0) == 0)
-      return WaylandDisplayAnswers() ? platform : std::string();
-    return platform;
+    const std::string list = named;
+    size_t start = 0;
+    while (start <= list.size()) {
+      const size_t end = std::min(list.find(';', start), list.size());
+      const std::string platform = list.substr(start, end - start);
+      if (PlatformUsable(platform)) return platform;
+      start = end + 1;
+    }
+    return std::string();
   }
   if (XDisplayAnswers()) return "xcb";
   if (WaylandDisplayAnswers()) return "wayland";

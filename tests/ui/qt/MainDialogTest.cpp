@@ -122,6 +122,7 @@ TEST_F(MainDialogTest, TheWholeJobWithMouseKeysAndWheel) {
 
     ClickCorners(w, kRectangle);
     ASSERT_EQ(dlg.Outline().cornerCount, 4);
+    EXPECT_EQ(w.StatusPane(1)->text().toStdString(), " [50; 265]");  // under the pointer
     EXPECT_EQ(dlg.Outline().orderedCorners[0].x, 50);
     EXPECT_EQ(dlg.Outline().orderedCorners[2].y, 265);
     for (int id : kTextureControls) EXPECT_TRUE(w.IsControlEnabled(id)) << id;
