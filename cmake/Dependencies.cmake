@@ -1,5 +1,4 @@
 # Third-party libraries, all from Debian 12.
-find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)
