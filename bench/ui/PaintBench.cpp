@@ -83,7 +83,7 @@ struct Scene {
     source->SetOwner(&dialog);
     preview->SetOwner(&dialog);
     host.show();
-    QTest::qWaitForWindowExposed(&host);
+    if (!QTest::qWaitForWindowExposed(&host)) abort();
   }
   // A complete outline around the middle of what the view shows.
   void Outline(const ZoomView& view) {
