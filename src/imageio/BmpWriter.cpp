@@ -47,12 +47,15 @@ void FillPixels(uint8_t* block, const RasterImage& image, size_t rowSize) {
 
 }  // namespace
 
+// Three 8-bit samples per pixel only: wider samples would be cut into scrambled bytes.
+bool BmpWrites(PixelFormat format, ChannelDepth depth) {
+  return (format == Rgb || format == Bgr) && depth == Depth8u;
+}
+
 bool WriteBmp(const std::string& path, const RasterImage& image, std::string& reason) {
   if (!image.IsValid()) return Fail(reason, "no image to write");
-  // Three 8-bit samples per pixel only: wider samples would be cut into scrambled bytes.
-  if ((image.Format() != Rgb && image.Format() != Bgr) || image.Depth() != Depth8u) {
-    return Fail(reason, "BMP cannot hold " + LayoutName(image.Format(), image.Depth()) +
-                            " images (8-bit RGB only)");
+  if (!BmpWrites(image.Format(), image.Depth())) {
+    return Fail(reason, "BMP cannot hold " + LayoutName(image.Format(), image.Depth()) + " images");
   }
   const int64_t rowSize = (3 * static_cast<int64_t>(image.Width()) + 3) / 4 * 4;
   const int64_t pixelBytes = rowSize * image.Height();

@@ -73,6 +73,12 @@ bool CImageFile::Save(const std::string& path, const RasterImage& image, ImageFo
   if (row == nullptr) {
     return Fail(failureReason_, fromExtension ? UnknownExtension() : UnknownFormat(format));
   }
+  // A layout the writer cannot hold is refused before any file is made.
+  if (image.IsValid() && !row->writes(image.Format(), image.Depth())) {
+    return Fail(failureReason_, std::string(row->name) + " cannot hold " +
+                                    LayoutName(image.Format(), image.Depth()) + " images (" +
+                                    std::string(row->writesText) + ")");
+  }
   // The writer fills a new file that replaces the target only once it is whole.
   FileReplacement output(path);
   if (!output.Begin()) return Fail(failureReason_, output.Reason());

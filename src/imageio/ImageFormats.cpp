@@ -93,20 +93,21 @@ std::string Joined(const std::vector<std::string>& parts, const char* separator)
 }  // namespace
 
 const std::vector<ImageFormatRow>& ImageFormatTable() {
-  // format, name, extensions, reader, writer, enumerated, save index, save extension,
-  // JPEG quality, filter entry, in "Image Files".
+  // format, name, extensions, reader, writer, what it writes, enumerated, save index, save
+  // extension, JPEG quality, filter entry, in "Image Files".
   static const std::vector<ImageFormatRow> table = {
-      {FormatJpeg, "JPEG", {"jpg", "jpeg"}, ReadJpegFile, WriteJpegFile, 1, 0, "jpg", true, 0, 0},
-      {FormatPng, "PNG", {"png", ""}, ReadWholeChecked<ReadPng>, WritePlain<WritePng>, 2, 3, "png",
-       false, 3, 2},
-      {FormatBmp, "BMP", {"bmp", ""}, ReadWholeChecked<ReadBmp>, WritePlain<WriteBmp>, 0, 2, "bmp",
-       false, 1, 1},
-      {FormatTiff, "TIFF", {"tif", "tiff"}, ReadWhole<ReadTiff>, WritePlain<WriteTiff>, 3, 1,
-       "tiff", false, 2, 3},
-      {FormatTga, "TGA", {"tga", ""}, ReadWhole<ReadTga>, WritePlain<WriteTga>, 4, -1, "", false,
-       -1, -1},
-      {FormatPcx, "PCX", {"pcx", ""}, ReadWhole<ReadPcx>, WritePlain<WritePcx>, 5, -1, "", false,
-       -1, -1},
+      {FormatJpeg, "JPEG", {"jpg", "jpeg"}, ReadJpegFile, WriteJpegFile, JpegWrites,
+       "8-bit RGB only", 1, 0, "jpg", true, 0, 0},
+      {FormatPng, "PNG", {"png", ""}, ReadWholeChecked<ReadPng>, WritePlain<WritePng>, PngWrites,
+       "8- or 16-bit gray, RGB or 4-channel only", 2, 3, "png", false, 3, 2},
+      {FormatBmp, "BMP", {"bmp", ""}, ReadWholeChecked<ReadBmp>, WritePlain<WriteBmp>, BmpWrites,
+       "8-bit RGB only", 0, 2, "bmp", false, 1, 1},
+      {FormatTiff, "TIFF", {"tif", "tiff"}, ReadWhole<ReadTiff>, WritePlain<WriteTiff>, TiffWrites,
+       "8-bit RGB or 4-channel only", 3, 1, "tiff", false, 2, 3},
+      {FormatTga, "TGA", {"tga", ""}, ReadWhole<ReadTga>, WritePlain<WriteTga>, TgaWrites,
+       "4 bytes a pixel at most", 4, -1, "", false, -1, -1},
+      {FormatPcx, "PCX", {"pcx", ""}, ReadWhole<ReadPcx>, WritePlain<WritePcx>, PcxWrites,
+       "8-bit RGB only", 5, -1, "", false, -1, -1},
   };
   return table;
 }

@@ -21,6 +21,8 @@ using ImageReader = bool (*)(const std::string& path, RasterImage& image, CImage
 using ImageWriter = bool (*)(const std::string& path, const RasterImage& image,
                              const CImageFile& file, int quality, int flags,
                              std::string& reason);
+// True for the layouts a writer takes.
+using LayoutTest = bool (*)(PixelFormat format, ChannelDepth depth);
 
 struct ImageFormatRow {
   ImageFormat format;
@@ -28,6 +30,8 @@ struct ImageFormatRow {
   std::string_view extensions[2];      // lower case, looked up in this order; the second may be empty
   ImageReader read;
   ImageWriter write;
+  LayoutTest writes;                   // what the writer can hold ...
+  std::string_view writesText;         // ... in words, for a refusal's reason
   int8_t enumerated;                   // position in EnumerateFormats
   // The texture's save options: the options dialog's format index (-1: not offered), the
   // extension the OK path passes to the texture writer, and whether the writer takes the

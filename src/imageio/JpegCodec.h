@@ -26,6 +26,8 @@ struct JpegReadRequest {
 [[nodiscard]] bool ReadJpeg(const std::string& path, RasterImage& image, CImageFile& file,
                             const JpegReadRequest& request, PhotoPart& part,
                             std::string& reason);
+// The layouts WriteJpeg takes: Rgb or Bgr, 8-bit.
+bool JpegWrites(PixelFormat format, ChannelDepth depth);
 // Rgb or Bgr Depth8u only; quality clamped to 0..100; optionally writes file's APP1 block.
 [[nodiscard]] bool WriteJpeg(const std::string& path, const RasterImage& image, int quality,
                              const CImageFile& file, bool writeApp1, std::string& reason);

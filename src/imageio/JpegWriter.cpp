@@ -51,6 +51,10 @@ bool Encode(JpegWriteContext& context, const RasterImage& image, int quality,
 
 }  // namespace
 
+bool JpegWrites(PixelFormat format, ChannelDepth depth) {
+  return (format == Rgb || format == Bgr) && depth == Depth8u;
+}
+
 bool WriteJpeg(const std::string& path, const RasterImage& image, int quality,
                const CImageFile& file, bool writeApp1, std::string& reason) {
   if (quality < 0) {
@@ -61,9 +65,9 @@ bool WriteJpeg(const std::string& path, const RasterImage& image, int quality,
   if (!image.IsValid()) {
     return Fail(reason, "no image to write");
   }
-  if ((image.Format() != Rgb && image.Format() != Bgr) || image.Depth() != Depth8u) {
+  if (!JpegWrites(image.Format(), image.Depth())) {
     return Fail(reason, "JPEG cannot hold " + LayoutName(image.Format(), image.Depth()) +
-                            " images (8-bit RGB only)");
+                            " images");
   }
   const std::vector<uint8_t>& block = file.App1Block();
   const bool withApp1 = writeApp1 && !block.empty();

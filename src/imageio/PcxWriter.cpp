@@ -59,11 +59,14 @@ void EncodeRow(const uint8_t* row, int width, std::vector<uint8_t> (&lines)[3]) 
 
 }  // namespace
 
+bool PcxWrites(PixelFormat format, ChannelDepth depth) {
+  return ChannelCount(format) * ChannelBytes(depth) == 3;
+}
+
 bool WritePcx(const std::string& path, const RasterImage& image, std::string& reason) {
   if (!image.IsValid()) return Fail(reason, "no image to write");
-  if (image.BytesPerPixel() != 3) {
-    return Fail(reason, "PCX cannot hold " + LayoutName(image.Format(), image.Depth()) +
-                            " images (8-bit RGB only)");
+  if (!PcxWrites(image.Format(), image.Depth())) {
+    return Fail(reason, "PCX cannot hold " + LayoutName(image.Format(), image.Depth()) + " images");
   }
   const int width = image.Width();
   const int height = image.Height();

@@ -79,6 +79,12 @@ bool Encode(PngWriteContext& context, const RasterImage& image, int colorType, i
 
 }  // namespace
 
+bool PngWrites(PixelFormat format, ChannelDepth depth) {
+  int colorType = 0;
+  int bitDepth = 0;
+  return ColorTypeOf(format, colorType) && BitDepthOf(depth, bitDepth);
+}
+
 bool WritePng(const std::string& path, const RasterImage& image, std::string& reason) {
   int colorType = 0;
   int bitDepth = 0;
@@ -87,7 +93,7 @@ bool WritePng(const std::string& path, const RasterImage& image, std::string& re
   }
   if (!ColorTypeOf(image.Format(), colorType) || !BitDepthOf(image.Depth(), bitDepth)) {
     return Fail(reason, "PNG cannot hold " + LayoutName(image.Format(), image.Depth()) +
-                            " images (8- or 16-bit gray, RGB or 4-channel only)");
+                            " images");
   }
   PngWriteContext context{};
   context.file = std::fopen(path.c_str(), "wb");

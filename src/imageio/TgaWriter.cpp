@@ -58,14 +58,19 @@ void FillRow(const RasterImage& image, const uint8_t* in, uint8_t* out) {
 
 }  // namespace
 
+// Wider pixels have no 8-bit field value.
+bool TgaWrites(PixelFormat format, ChannelDepth depth) {
+  const int bytesPerPixel = ChannelCount(format) * ChannelBytes(depth);
+  return bytesPerPixel >= 1 && bytesPerPixel <= 4;
+}
+
 bool WriteTga(const std::string& path, const RasterImage& image, std::string& reason) {
   if (!image.IsValid()) return Fail(reason, "no image to write");
   const int bytesPerPixel = image.BytesPerPixel();
-  // Wider pixels have no 8-bit field value; wider pictures no 16-bit size fields.
-  if (bytesPerPixel < 1 || bytesPerPixel > 4) {
-    return Fail(reason, "TGA cannot hold " + LayoutName(image.Format(), image.Depth()) +
-                            " images (4 bytes a pixel at most)");
+  if (!TgaWrites(image.Format(), image.Depth())) {
+    return Fail(reason, "TGA cannot hold " + LayoutName(image.Format(), image.Depth()) + " images");
   }
+  // Wider pictures have no 16-bit size fields.
   if (image.Width() > kMaxSide || image.Height() > kMaxSide) {
     return Fail(reason, "image too large for a TGA file (65535 x 65535 at most)");
   }

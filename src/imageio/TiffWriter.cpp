@@ -37,13 +37,17 @@ bool WriteRows(TIFF* tiff, const RasterImage& image) {
 
 }  // namespace
 
+bool TiffWrites(PixelFormat format, ChannelDepth depth) {
+  return (format == Rgb || format == FourChannel) && depth == Depth8u;
+}
+
 bool WriteTiff(const std::string& path, const RasterImage& image, std::string& reason) {
   if (!image.IsValid()) {
     return Fail(reason, "no image to write");
   }
-  if ((image.Format() != Rgb && image.Format() != FourChannel) || image.Depth() != Depth8u) {
+  if (!TiffWrites(image.Format(), image.Depth())) {
     return Fail(reason, "TIFF cannot hold " + LayoutName(image.Format(), image.Depth()) +
-                            " images (8-bit RGB or 4-channel only)");
+                            " images");
   }
   TiffMessages messages;  // the library's messages are not printed
   TIFFOpenOptions* options = KeepTiffMessages(messages);
