@@ -91,9 +91,12 @@ void BM_LoadPhoto_Libjpeg(benchmark::State& state) {
 
 
 // The whole open command of the dialog's logic: load, blue-green-red photograph, Exif,
-// outline reset; beside BM_LoadPhoto_Libjpeg/0.
+// outline reset; beside BM_LoadPhoto_Libjpeg/0. Arg 0: no Exif block; 1..8: an Exif
+// orientation, the photograph turned upright as it is opened (the goal: turning costs
+// less than 0.3 of the open with orientation 1).
 void BM_OpenImage(benchmark::State& state) {
-  const std::string& path = PhotoPath();
+  const int orientation = static_cast<int>(state.range(0));
+  const std::string path = orientation == 0 ? PhotoPath() : WritePhoto(orientation);
   BenchPrompts prompts;
   HeadlessWindow window;
   CTextureDlg dialog(prompts);
@@ -110,7 +113,7 @@ void BM_OpenImage(benchmark::State& state) {
   dialog.AttachWindow(nullptr);
   state.SetItemsProcessed(state.iterations() * 6000 * 4000);
 }
-BENCHMARK(BM_OpenImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenImage)->Arg(0)->Arg(1)->Arg(3)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // Arg 0: a new image every load, as opening a photograph does; 1: the same image again.
 BENCHMARK(BM_LoadPhoto_CImageFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -48,20 +48,31 @@ inline void FillPhotoLike(RasterImage& image) {
   }
 }
 
+// The photograph as a JPEG; with an orientation 1..8, an Exif block that names it (the
+// pixels are the same, stored as they are).
+inline std::string WritePhoto(int orientation) {
+  const std::string file = (Scratch() / ("photo" + std::to_string(orientation) + ".jpg")).string();
+  MemoryImage photo;
+  if (!photo.Create(6000, 4000, Rgb, Depth8u, TopDown)) {
+    std::abort();
+  }
+  FillPhotoLike(photo);
+  CImageFile writer;
+  int flags = 0;
+  if (orientation != 0) {
+    // "Exif", 0, 0, Intel TIFF header, IFD0 at 8 with the one entry 274 (SHORT).
+    writer.SetApp1Block({'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01,
+                         3, 0, 1, 0, 0, 0, static_cast<uint8_t>(orientation), 0, 0, 0, 0, 0, 0, 0});
+    flags = SaveWriteApp1;
+  }
+  if (!writer.Save(file, photo, FormatJpeg, 92, flags)) {
+    std::abort();
+  }
+  return file;
+}
+
 inline const std::string& PhotoPath() {
-  static const std::string path = [] {
-    const std::string file = (Scratch() / "photo.jpg").string();
-    MemoryImage photo;
-    if (!photo.Create(6000, 4000, Rgb, Depth8u, TopDown)) {
-      std::abort();
-    }
-    FillPhotoLike(photo);
-    CImageFile writer;
-    if (!writer.Save(file, photo, FormatJpeg, 92, 0)) {
-      std::abort();
-    }
-    return file;
-  }();
+  static const std::string path = WritePhoto(0);
   return path;
 }
 

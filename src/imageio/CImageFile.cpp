@@ -49,6 +49,7 @@ bool CImageFile::Load(const std::string& path, RasterImage& image, ImageFormat f
   app1Block_.clear();
   jpegQuality_ = 90;
   loadedPart_ = PhotoPart{};
+  loadedOrientation_ = 1;
   const ImageFormatRow* row = FindImageFormat(format);
   if (row == nullptr) {
     return Fail(failureReason_, fromExtension ? UnknownExtension() : UnknownFormat(format));

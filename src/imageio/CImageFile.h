@@ -31,8 +31,8 @@ class CImageFile : public ImageCodec {
   // Asks the loads that follow for the pixels of this region only: a JPEG load then
   // decodes just the rows and columns that hold it (with a margin), every other format
   // the whole picture. An empty region (the default) asks for the whole photograph.
-  // With `upright`, the region is one of the photograph turned upright by a JPEG's Exif
-  // orientation, and the load decodes the stored pixels that become it.
+  // With `upright`, a JPEG is delivered turned upright by its Exif orientation (the load
+  // must keep the APP1 block), the region being one of the upright photograph.
   void SetDecodeRegion(const PhotoRegion& region, bool upright = false) {
     decodeRegion_ = region;
     decodeRegionUpright_ = upright;
@@ -42,6 +42,9 @@ class CImageFile : public ImageCodec {
   // The region asked for, for the JPEG driver.
   const PhotoRegion& DecodeRegion() const { return decodeRegion_; }
   bool DecodeRegionUpright() const { return decodeRegionUpright_; }
+  // The Exif orientation the last load applied: 1 when the image is as stored.
+  int LoadedOrientation() const { return loadedOrientation_; }
+  void SetLoadedOrientation(int orientation) { loadedOrientation_ = orientation; }
 
   // Why the last Load or Save failed; empty after a success.
   const std::string& FailureReason() const { return failureReason_; }
@@ -56,6 +59,7 @@ class CImageFile : public ImageCodec {
   int32_t jpegQuality_ = 90;
   PhotoRegion decodeRegion_;
   bool decodeRegionUpright_ = false;
+  int loadedOrientation_ = 1;
   PhotoPart loadedPart_;
   std::string failureReason_;
 };

@@ -36,7 +36,7 @@ bool ReadJpegFile(const std::string& path, RasterImage& image, CImageFile& file,
   request.estimateQuality = (flags & LoadEstimateQuality) != 0;
   request.bgr = (flags & LoadPreferBgr) != 0;
   request.region = file.DecodeRegion();
-  request.regionUpright = file.DecodeRegionUpright();
+  request.upright = file.DecodeRegionUpright();
   return ReadJpeg(path, image, file, request, part, reason);
 }
 

@@ -16,9 +16,10 @@ struct JpegReadRequest {
   // Decode only the rows and columns that hold this region (clamped to the photograph);
   // empty: the whole photograph.
   PhotoRegion region;
-  // The region is one of the upright photograph: it is first mapped into the stored pixels
-  // by the Exif orientation of the first APP1 block (which keepApp1 must keep).
-  bool regionUpright = false;
+  // Deliver the picture turned upright by the Exif orientation of the first APP1 block
+  // (which keepApp1 must keep), the region being one of the upright photograph and `part`
+  // telling where the image lies in it; the file object records the orientation applied.
+  bool upright = false;
 };
 
 // Any JPEG the library delivers as three colour channels, into Rgb (or Bgr) Depth8u

@@ -146,16 +146,94 @@ bool DecodeBox(const jpeg_decompress_struct& info, const PhotoRegion& region, Ph
   return box.Width() < width || box.Height() < height;
 }
 
-// The region to decode in stored pixels.
-PhotoRegion StoredRegion(const jpeg_decompress_struct& info, const JpegReadRequest& request) {
-  if (!request.regionUpright || request.region.IsEmpty()) return request.region;
+// The Exif orientation of the first APP1 block kept so far, 1 when there is none.
+int SavedOrientation(const jpeg_decompress_struct& info) {
   for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next) {
     if (marker->marker != kApp1Marker) continue;
     const int turn = ExifOrientation(marker->data, marker->data_length);
-    return orientation::StoredRegion(turn, static_cast<int>(info.image_width),
-                                     static_cast<int>(info.image_height), request.region);
+    return turn == 0 ? 1 : turn;
   }
-  return request.region;
+  return 1;
+}
+
+// Where stored pixel (sx, sy) of a w x h picture is shown upright: (x0 + xs * sx + xt * sy,
+// y0 + ys * sx + yt * sy).
+struct Scatter {
+  int x0, xs, xt, y0, ys, yt;
+};
+
+Scatter ScatterFor(int turn, int w, int h) {
+  Scatter s{};
+  orientation::ShownPosition(turn, w, h, 0, 0, s.x0, s.y0);
+  int x = 0, y = 0;
+  orientation::ShownPosition(turn, w, h, 1, 0, x, y);
+  s.xs = x - s.x0;
+  s.ys = y - s.y0;
+  orientation::ShownPosition(turn, w, h, 0, 1, x, y);
+  s.xt = x - s.x0;
+  s.yt = y - s.y0;
+  return s;
+}
+
+// Writes `count` decoded rows (crop rows first .. first + count - 1, 3 bytes a pixel, `width`
+// pixels each) of a turned picture (5..8) to their upright places in the image.
+void ScatterBand(const Scatter& s, JSAMPARRAY band, int count, int first, int width,
+                 RasterImage& image) {
+  // A turn: each decoded column is one upright row. A few columns at a time: their upright
+  // rows stay in the cache (and the address translation's) while each decoded row is read
+  // once, in order.
+  constexpr int kColumns = 16;
+  uint8_t* to[kColumns];
+  for (int sx0 = 0; sx0 < width; sx0 += kColumns) {
+    const int columns = std::min(width - sx0, kColumns);
+    for (int c = 0; c < columns; ++c)
+      to[c] = image.PictureRow(s.y0 + s.ys * (sx0 + c)) + 3 * (s.x0 + s.xt * first);
+    for (int k = 0; k < count; ++k) {
+      const JSAMPLE* from = band[k] + 3 * sx0;
+      const ptrdiff_t at = static_cast<ptrdiff_t>(3) * s.xt * k;
+      for (int c = 0; c < columns; ++c, from += 3) {
+        uint8_t* pixel = to[c] + at;
+        pixel[0] = from[0];
+        pixel[1] = from[1];
+        pixel[2] = from[2];
+      }
+    }
+  }
+}
+
+// Pixel k of a row of 3-byte pixels into pixel width - 1 - k of another.
+void CopyReversed(const uint8_t* from, uint8_t* to, int width) {
+  to += 3 * (width - 1);
+  for (int k = 0; k < width; ++k, from += 3, to -= 3) {
+    to[0] = from[0];
+    to[1] = from[1];
+    to[2] = from[2];
+  }
+}
+
+// Rows decoded at a time when turning: each upright row then gets a long stretch at once.
+constexpr int kBandRows = 128;
+
+// The quality estimate and the APP1 block after the pixels; the end of a whole decode.
+// Called by Decode below its recovery point; holds no object with a destructor.
+bool FinishDecode(jpeg_decompress_struct& info, CImageFile& owner, const JpegReadRequest& request,
+                  bool partial, std::string& reason) {
+  if (request.estimateQuality) {
+    int quality = 0;
+    if (EstimateQuality(info, quality)) {
+      owner.SetJpegQuality(quality);
+    }
+  }
+  if (request.keepApp1) {
+    if (!KeepFirstApp1(info, owner.App1Block())) {
+      return Fail(reason, "not enough memory for the APP1 block");
+    }
+    // A partial decode stops where its rows end; the markers before the image are kept.
+    if (!partial) {
+      jpeg_finish_decompress(&info);
+    }
+  }
+  return true;
 }
 
 // The recovery point and every library call that can jump back to it. Holds no object
@@ -212,7 +290,13 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
   }
   part = {0, 0, static_cast<int32_t>(info.output_width), static_cast<int32_t>(info.output_height)};
   PhotoRegion box{0, 0, part.photoWidth, part.photoHeight};
-  const bool partial = DecodeBox(info, StoredRegion(info, request), box);
+  // Turned upright while decoding: the region asked for is one of the upright photograph.
+  const int turn = request.upright ? SavedOrientation(info) : 1;
+  const PhotoRegion stored =
+      turn == 1 || request.region.IsEmpty()
+          ? request.region
+          : orientation::StoredRegion(turn, part.photoWidth, part.photoHeight, request.region);
+  const bool partial = DecodeBox(info, stored, box);
   if (partial && box.Width() < part.photoWidth) {
     JDIMENSION left = static_cast<JDIMENSION>(box.left);
     JDIMENSION width = static_cast<JDIMENSION>(box.Width());
@@ -228,35 +312,66 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
   part.top = box.top;
   const int width = static_cast<int>(info.output_width);
   const int height = box.Height();
-  if (!CreateImage(image, width, height, format, Depth8u, BottomUp, reason)) {
-    return false;
-  }
-  // The library decodes straight into the image's rows: the top line decoded lands in
-  // table row height - 1.
-  uint8_t* const* rows = image.Rows();
   const JDIMENSION end = static_cast<JDIMENSION>(box.bottom);
-  while (info.output_scanline < end) {
-    JSAMPROW row = rows[height - 1 - static_cast<int>(info.output_scanline - box.top)];
-    if (jpeg_read_scanlines(&info, &row, 1) != 1) {
-      return Fail(reason, "JPEG data ends early");
+  if (turn == 1) {
+    if (!CreateImage(image, width, height, format, Depth8u, BottomUp, reason)) {
+      return false;
     }
+    // The library decodes straight into the image's rows: the top line decoded lands in
+    // table row height - 1.
+    uint8_t* const* rows = image.Rows();
+    while (info.output_scanline < end) {
+      JSAMPROW row = rows[height - 1 - static_cast<int>(info.output_scanline - box.top)];
+      if (jpeg_read_scanlines(&info, &row, 1) != 1) {
+        return Fail(reason, "JPEG data ends early");
+      }
+    }
+  } else {
+    int uprightWidth = 0;
+    int uprightHeight = 0;
+    orientation::UprightSize(turn, width, height, uprightWidth, uprightHeight);
+    if (!CreateImage(image, uprightWidth, uprightHeight, format, Depth8u, BottomUp, reason)) {
+      return false;
+    }
+    const Scatter scatter = ScatterFor(turn, width, height);
+    if (!orientation::SwapsSides(turn)) {
+      // A flip: each decoded row is one upright row, decoded in its place, or beside it and
+      // copied in reversed when mirrored left to right.
+      JSAMPARRAY spare = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info),
+                                                   JPOOL_IMAGE, static_cast<JDIMENSION>(width) * 3, 1);
+      while (info.output_scanline < end) {
+        const int sy = static_cast<int>(info.output_scanline - box.top);
+        uint8_t* target = image.PictureRow(scatter.y0 + scatter.yt * sy);
+        JSAMPROW row = scatter.xs < 0 ? spare[0] : target;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) {
+          return Fail(reason, "JPEG data ends early");
+        }
+        if (scatter.xs < 0) CopyReversed(row, target, width);
+      }
+      part = orientation::UprightPart(turn, part, width, height);
+      owner.SetLoadedOrientation(turn);
+      return FinishDecode(info, owner, request, partial, reason);
+    }
+    // Bands of rows in the library's own memory, freed with the decompressor.
+    JSAMPARRAY band = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                static_cast<JDIMENSION>(width) * 3, kBandRows);
+    while (info.output_scanline < end) {
+      const int first = static_cast<int>(info.output_scanline - box.top);
+      const JDIMENSION wanted = std::min<JDIMENSION>(kBandRows, end - info.output_scanline);
+      JDIMENSION got = 0;
+      while (got < wanted) {
+        const JDIMENSION read = jpeg_read_scanlines(&info, band + got, wanted - got);
+        if (read == 0) {
+          return Fail(reason, "JPEG data ends early");
+        }
+        got += read;
+      }
+      ScatterBand(scatter, band, static_cast<int>(got), first, width, image);
+    }
+    part = orientation::UprightPart(turn, part, width, height);
   }
-  if (request.estimateQuality) {
-    int quality = 0;
-    if (EstimateQuality(info, quality)) {
-      owner.SetJpegQuality(quality);
-    }
-  }
-  if (request.keepApp1) {
-    if (!KeepFirstApp1(info, owner.App1Block())) {
-      return Fail(reason, "not enough memory for the APP1 block");
-    }
-    // A partial decode stops where its rows end; the markers before the image are kept.
-    if (!partial) {
-      jpeg_finish_decompress(&info);
-    }
-  }
-  return true;
+  owner.SetLoadedOrientation(turn);
+  return FinishDecode(info, owner, request, partial, reason);
 }
 
 }  // namespace

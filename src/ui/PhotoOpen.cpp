@@ -61,8 +61,10 @@ PhotoOpenResult OpenPhotograph(const std::string& path, const PhotoRegion& neede
   }
   // A photograph that cannot be held in memory, or in the blue-green-red layout every
   // build reads, counts as a file that could not be opened.
+  // A JPEG's reader turns it while decoding; whatever is left is turned here.
   const int turn = photo.orientation;
-  if (!autoOrient) photo.orientation = 1;
+  const bool turned = !autoOrient || file.LoadedOrientation() == turn;
+  if (turned) photo.orientation = 1;
   const bool held = photo.image.IsValid() && TurnUpright(photo) && photo.image.ConvertFormat(Bgr);
   photo.orientation = turn;
   if (!held) {
