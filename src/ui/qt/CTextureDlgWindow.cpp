@@ -1,5 +1,6 @@
 #include "ui/qt/CTextureDlgWindow.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QAbstractButton>
@@ -132,7 +133,8 @@ CTextureDlgWindow::CTextureDlgWindow(CTextureDlg& dialog, platform::Prompts& pro
     logo->setToolTip(QString::fromUtf8("About Orv Morvandel"));
   }
 
-  // The status bar: the step text stretches, the coordinates take 66 pixels.
+  // The status bar: the step text stretches, the coordinates take 66 pixels, or what four-digit
+  // coordinates need where the desktop's font is wider than the template's.
   statusBar_ = new QWidget(this);
   statusBar_->setObjectName(QStringLiteral("statusBar"));
   auto* layout = new QHBoxLayout(statusBar_);
@@ -144,7 +146,7 @@ CTextureDlgWindow::CTextureDlgWindow(CTextureDlg& dialog, platform::Prompts& pro
     pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pane->setTextFormat(Qt::PlainText);
   }
-  coordinatePane_->setFixedWidth(66);
+  coordinatePane_->setFixedWidth(CoordinatePaneWidth(*coordinatePane_));
   layout->addWidget(stepPane_, 1);
   layout->addWidget(coordinatePane_, 0);
 
@@ -157,6 +159,12 @@ CTextureDlgWindow::CTextureDlgWindow(CTextureDlg& dialog, platform::Prompts& pro
   preview_->setGeometry(CTemplateDialog::ControlRect(IdPreviewFrame));
   source_->SetOwner(&dialog_);
   preview_->SetOwner(&dialog_);
+}
+
+int CTextureDlgWindow::CoordinatePaneWidth(const QLabel& pane) {
+  const int frame = 2 * pane.frameWidth() + 2 * pane.margin() + 4;
+  const int text = pane.fontMetrics().horizontalAdvance(QStringLiteral(" [8888; 8888]"));
+  return std::max(66, text + frame);
 }
 
 CTextureDlgWindow::~CTextureDlgWindow() {

@@ -73,6 +73,7 @@ class CTextureDlgWindow : public CTemplateDialog, public DialogWindow {
  private:
   bool FilterInput(QObject* watched, QEvent* event);
   void FitTexts();
+  static int CoordinatePaneWidth(const QLabel& pane);
   void ShowAboutMenu(const QPoint& globalPosition);
 
   // Sees every event of the application while the run lasts and hands the dialog's keys and

@@ -88,7 +88,11 @@ TEST_F(MainDialogTest, FirstRunShowsTheEmptyDialogAsTheTemplateMakesIt) {
     EXPECT_EQ(w.windowTitle().toStdString(), "Orv Morvandel");
     EXPECT_EQ(w.StatusPane(0)->text().toStdString(), kStepOpen);
     EXPECT_EQ(w.StatusPane(1)->text().toStdString(), "");
-    EXPECT_EQ(w.StatusPane(1)->width(), 66);
+    // 66 pixels, or wider where the desktop's font needs it for four-digit coordinates.
+    const QLabel& pane = *w.StatusPane(1);
+    EXPECT_GE(pane.width(), 66);
+    EXPECT_LE(pane.fontMetrics().horizontalAdvance(QStringLiteral(" [8888; 8888]")),
+              pane.contentsRect().width());
     for (int id : {IdOpen, IdCancel, IdHelp, IdHyperlink}) EXPECT_TRUE(w.IsControlEnabled(id)) << id;
     for (int id : kTextureControls) EXPECT_FALSE(w.IsControlEnabled(id)) << id;
     for (int id : {IdClear, IdPrevious, IdNext, IdSourceZoomOut, IdSourceZoomIn, IdSourceFit,
