@@ -388,7 +388,7 @@ TEST_F(GuessTextureTest, AreaFilterEqualsTheBilinearBuildUnlessTheWallIsReduced)
 }
 
 TEST_F(GuessTextureTest, TurnedPhotographsDecodeOnlyTheOutlineYetGiveTheWholePhotographsTexture) {
-  for (int o : {3, 6, 7, 8}) {
+  for (int o = 2; o <= 8; ++o) {
     SCOPED_TRACE(o);
     SampleCamera camera;
     camera.orientation = static_cast<uint16_t>(o);
@@ -407,8 +407,7 @@ TEST_F(GuessTextureTest, TurnedPhotographsDecodeOnlyTheOutlineYetGiveTheWholePho
     ASSERT_TRUE(reader.Load(path, stored, FormatJpeg, 0));
     ASSERT_TRUE(stored.ConvertFormat(Bgr));
     MemoryImage upright;
-    const int undo = o;  // the photograph was stored turned by the inverse
-    ASSERT_TRUE(orientation::OrientInto(stored, undo, upright));
+    ASSERT_TRUE(orientation::OrientInto(stored, o, upright));
     ASSERT_EQ(upright.Width(), 1600);
     MemoryImage reference;
     ASSERT_TRUE(BuildFinalTexture(upright, std::vector<Point>(corners, corners + 4), 300, 190, reference));

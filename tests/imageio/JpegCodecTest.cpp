@@ -12,6 +12,7 @@
 #include "JpegTestSupport.h"
 #include "image/DibImage.h"
 #include "image/MemoryImage.h"
+#include "image/Orientation.h"
 #include "imageio/CImageFile.h"
 
 using namespace codec_test;
@@ -418,6 +419,57 @@ TEST_F(JpegCodecTest, RegionDecodeKeepsTheRegionsPixelsExactly) {
     EXPECT_EQ(image.Height(), 157);
     EXPECT_EQ(file.LoadedPart().left, 0);
     EXPECT_EQ(file.LoadedPart().top, 0);
+  }
+}
+
+// Asked for the upright photograph, a load turns a JPEG by its Exif orientation while it
+// decodes: the whole photograph and any region of it come out as the whole decode turned.
+TEST_F(JpegCodecTest, UprightLoadTurnsTheWholePhotographAndItsRegions) {
+  MemoryImage stored;
+  {
+    CImageFile file;
+    ASSERT_TRUE(file.Load(WriteEncoding(folder_, kEncodings[0]), stored, FormatJpeg, 0));
+  }
+  const PhotoRegion regions[] = {{}, {0, 0, 40, 30}, {20, 60, 140, 100}, {100, 120, 400, 300}};
+  for (int o = 1; o <= 8; ++o) {
+    SCOPED_TRACE(o);
+    // "Exif", 0, 0, an Intel TIFF header and IFD0 with the one entry 274.
+    CImageFile writer;
+    writer.SetApp1Block({'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3,
+                         0, 1, 0, 0, 0, static_cast<uint8_t>(o), 0, 0, 0, 0, 0, 0, 0});
+    const std::string path = folder_.File("turned.jpg");
+    ASSERT_TRUE(writer.Save(path, stored, FormatJpeg, 95, SaveWriteApp1));
+    MemoryImage whole;
+    CImageFile plain;
+    ASSERT_TRUE(plain.Load(path, whole, FormatJpeg, LoadKeepApp1));
+    EXPECT_EQ(plain.LoadedOrientation(), 1);
+    MemoryImage upright;
+    ASSERT_TRUE(orientation::OrientInto(whole, o, upright));
+    for (const PhotoRegion& region : regions) {
+      SCOPED_TRACE(std::to_string(region.left) + "," + std::to_string(region.top));
+      MemoryImage part;
+      CImageFile file;
+      file.SetDecodeRegion(region, true);
+      ASSERT_TRUE(file.Load(path, part, FormatJpeg, LoadKeepApp1));
+      EXPECT_EQ(file.LoadedOrientation(), o);
+      const PhotoPart where = file.LoadedPart();
+      ASSERT_EQ(where.photoWidth, upright.Width());
+      ASSERT_EQ(where.photoHeight, upright.Height());
+      const int left = region.IsEmpty() ? 0 : std::max(region.left, 0);
+      const int top = region.IsEmpty() ? 0 : std::max(region.top, 0);
+      const int right = region.IsEmpty() ? upright.Width() : std::min(region.right, upright.Width());
+      const int bottom = region.IsEmpty() ? upright.Height() : std::min(region.bottom, upright.Height());
+      ASSERT_LE(where.left, left);
+      ASSERT_LE(where.top, top);
+      ASSERT_GE(where.left + part.Width(), right);
+      ASSERT_GE(where.top + part.Height(), bottom);
+      for (int y = top; y < bottom; ++y) {
+        ASSERT_EQ(std::memcmp(part.PictureRow(y - where.top) + (left - where.left) * 3,
+                              upright.PictureRow(y) + left * 3, static_cast<size_t>(right - left) * 3),
+                  0)
+            << "row " << y;
+      }
+    }
   }
 }
 
