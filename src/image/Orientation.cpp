@@ -61,31 +61,16 @@ void CopySegment(const std::vector<const uint8_t*>& stored, const Walk& walk, in
   const int sx0 = walk.x0 + walk.dxx * x0 + walk.dxy * y;
   const int sy0 = walk.y0 + walk.dyx * x0 + walk.dyy * y;
   const uint8_t* const* rows = stored.data();
-  if constexpr (N == 3) {
-    // Four bytes at a time, each store's fourth byte overwritten by the next pixel's: all
-    // but the segment's last pixel, and reads that stay one byte inside the stored row.
-    const int lastRead = static_cast<int>(stored.size());
-    (void)lastRead;
-    for (int x = x0; x < x1 - 1; ++x) {
-      const int k = x - x0;
-      const int sx = sx0 + walk.dxx * k;
-      const int sy = sy0 + walk.dyx * k;
-      const uint8_t* from = rows[sy] + sx * 3;
-      uint8_t* to = out + x * 3;
+  for (int x = x0; x < x1; ++x) {
+    const int k = x - x0;
+    const uint8_t* from = rows[sy0 + walk.dyx * k] + (sx0 + walk.dxx * k) * bytes;
+    uint8_t* to = out + x * bytes;
+    if constexpr (N == 3) {
       to[0] = from[0];
       to[1] = from[1];
       to[2] = from[2];
-    }
-    const int k = x1 - 1 - x0;
-    const uint8_t* from = rows[sy0 + walk.dyx * k] + (sx0 + walk.dxx * k) * 3;
-    uint8_t* to = out + (x1 - 1) * 3;
-    to[0] = from[0];
-    to[1] = from[1];
-    to[2] = from[2];
-  } else {
-    for (int x = x0; x < x1; ++x) {
-      const int k = x - x0;
-      std::memcpy(out + x * bytes, rows[sy0 + walk.dyx * k] + (sx0 + walk.dxx * k) * bytes, bytes);
+    } else {
+      std::memcpy(to, from, bytes);
     }
   }
 }
@@ -185,9 +170,9 @@ bool OrientInto(const RasterImage& stored, int orientation, RasterImage& upright
   int width = 0;
   int height = 0;
   UprightSize(orientation, stored.Width(), stored.Height(), width, height);
-  if (!upright.Create(width, height, stored.Format(), stored.Depth(), stored.Order())) return false;
   const int n = stored.BytesPerPixel();
-  if (n <= 0 || n > 16) return false;
+  if (n <= 0) return false;
+  if (!upright.Create(width, height, stored.Format(), stored.Depth(), stored.Order())) return false;
   std::vector<const uint8_t*> rows(stored.Height());
   for (int y = 0; y < stored.Height(); ++y) rows[y] = stored.PictureRow(y);
   const Walk walk = WalkFor(orientation, stored.Width(), stored.Height());

@@ -13,19 +13,19 @@ namespace {
 // A value that is not a number counts as absent.
 float FiniteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
 
-// Turns the decoded image upright: in place where the size stays, else in one pass into a
-// new image. False when that cannot be allocated.
-bool TurnUpright(OpenedPhoto& photo) {
+// Turns the decoded image by `turn`: in place where the size stays, else in one pass into
+// a new image. False when that cannot be allocated.
+bool TurnUpright(OpenedPhoto& photo, int turn) {
   const int width = photo.image.Width();
   const int height = photo.image.Height();
-  if (orientation::SwapsSides(photo.orientation)) {
+  if (orientation::SwapsSides(turn)) {
     DibImage upright;
-    if (!orientation::OrientInto(photo.image, photo.orientation, upright)) return false;
+    if (!orientation::OrientInto(photo.image, turn, upright)) return false;
     photo.image = std::move(upright);
   } else {
-    orientation::OrientInPlace(photo.image, photo.orientation);
+    orientation::OrientInPlace(photo.image, turn);
   }
-  photo.part = orientation::UprightPart(photo.orientation, photo.part, width, height);
+  photo.part = orientation::UprightPart(turn, photo.part, width, height);
   return true;
 }
 
@@ -59,15 +59,12 @@ PhotoOpenResult OpenPhotograph(const std::string& path, const PhotoRegion& neede
     reason = "image width and height should be at least 2 pixels";
     return PhotoOpenResult::TooSmall;
   }
+  // A JPEG's reader turns it while decoding; a picture still as stored is turned here.
+  const bool turned = !autoOrient || file.LoadedOrientation() == photo.orientation;
   // A photograph that cannot be held in memory, or in the blue-green-red layout every
   // build reads, counts as a file that could not be opened.
-  // A JPEG's reader turns it while decoding; whatever is left is turned here.
-  const int turn = photo.orientation;
-  const bool turned = !autoOrient || file.LoadedOrientation() == turn;
-  if (turned) photo.orientation = 1;
-  const bool held = photo.image.IsValid() && TurnUpright(photo) && photo.image.ConvertFormat(Bgr);
-  photo.orientation = turn;
-  if (!held) {
+  if (!photo.image.IsValid() || !TurnUpright(photo, turned ? 1 : photo.orientation) ||
+      !photo.image.ConvertFormat(Bgr)) {
     reason = "not enough memory to hold the photograph";
     return PhotoOpenResult::FileFailed;
   }
