@@ -7,6 +7,7 @@
 #   scripts/bench.sh e2e                     the end-to-end comparison only
 #   scripts/bench.sh paint                   the views' paint beside a plain drawImage only
 #   scripts/bench.sh dialog                  the dialog's open command and a size change only
+#   scripts/bench.sh smooth                  the smooth build beside ImageMagick only
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-"$here/build-bench"}
@@ -148,6 +149,14 @@ print("size change laid out and painted: %.1f ms = %.2f of a 16 ms frame (paint 
 PY
 }
 
+# The smooth build on a wall reduced 21 times beside ImageMagick's -distort Perspective.
+smooth() {
+  install_peers
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON >/dev/null
+  cmake --build "$build" --target bench_smooth -j4
+  "$build/bench/geometry/bench_smooth"
+}
+
 if [ "${1:-}" = dialog ]; then
   dialog
   exit 0
@@ -163,13 +172,13 @@ if [ "${1:-}" = e2e ]; then
   exit 0
 fi
 
-# ImageMagick is the smooth build's peer, for the benchmarks only: nothing else uses it.
-if ! command -v convert >/dev/null 2>&1; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
-    --no-install-recommends imagemagick || echo "bench: imagemagick not installed, no peer for the smooth build"
+if [ "${1:-}" = smooth ]; then
+  smooth
+  exit 0
 fi
+
+# ImageMagick is also the smooth build's peer.
+install_peers
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_geometry bench_imageio bench_smooth -j4
 "$build/bench/geometry/bench_geometry" --benchmark_repetitions=7 \
@@ -184,7 +193,11 @@ import json, sys
 rows = {b["name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
         if b.get("aggregate_name") == "median"}
 print("OpenImage / bare libjpeg decode: %.2f (medians of 7)"
-      % (rows["BM_OpenImage_median"] / rows["BM_LoadPhoto_Libjpeg/0_median"]))
+      % (rows["BM_OpenImage/0_median"] / rows["BM_LoadPhoto_Libjpeg/0_median"]))
+upright = rows["BM_OpenImage/1_median"]
+for turn in (3, 6, 8):
+    print("turning upright (orientation %d) / open: %.2f (goal < 0.3)"
+          % (turn, (rows["BM_OpenImage/%d_median" % turn] - upright) / upright))
 PY
 paint
 dialog

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "files/RegularFile.h"
@@ -181,38 +182,50 @@ void ScatterBand(const Scatter& s, JSAMPARRAY band, int count, int first, int wi
                  RasterImage& image) {
   // A turn: each decoded column is one upright row. A few columns at a time: their upright
   // rows stay in the cache (and the address translation's) while each decoded row is read
-  // once, in order.
-  constexpr int kColumns = 16;
+  // once, in order. The band's pixels of one column are written in rising addresses, four
+  // bytes a pixel, each store's fourth byte rewritten by the next one's; the last takes
+  // three bytes, so nothing outside the band's stretch is touched. Band rows hold a spare
+  // byte for the last pixel's four-byte read.
+  constexpr int kColumns = 8;
   uint8_t* to[kColumns];
+  const bool rising = s.xt > 0;
+  // The upright column of decoded row first + k is x0 + xt * (first + k): the step that
+  // writes the lowest address first reads row k = step (rising) or count - 1 - step.
+  const int lowest = s.x0 + s.xt * (rising ? first : first + count - 1);
   for (int sx0 = 0; sx0 < width; sx0 += kColumns) {
     const int columns = std::min(width - sx0, kColumns);
-    for (int c = 0; c < columns; ++c)
-      to[c] = image.PictureRow(s.y0 + s.ys * (sx0 + c)) + 3 * (s.x0 + s.xt * first);
-    for (int k = 0; k < count; ++k) {
-      const JSAMPLE* from = band[k] + 3 * sx0;
-      const ptrdiff_t at = static_cast<ptrdiff_t>(3) * s.xt * k;
-      for (int c = 0; c < columns; ++c, from += 3) {
-        uint8_t* pixel = to[c] + at;
-        pixel[0] = from[0];
-        pixel[1] = from[1];
-        pixel[2] = from[2];
+    for (int c = 0; c < columns; ++c) to[c] = image.PictureRow(s.y0 + s.ys * (sx0 + c)) + 3 * lowest;
+    for (int step = 0; step < count; ++step) {
+      const JSAMPLE* from = band[rising ? step : count - 1 - step] + 3 * sx0;
+      const ptrdiff_t at = static_cast<ptrdiff_t>(3) * step;
+      if (step + 1 < count) {
+        for (int c = 0; c < columns; ++c, from += 3) {
+          uint32_t pixel;
+          std::memcpy(&pixel, from, sizeof pixel);
+          std::memcpy(to[c] + at, &pixel, sizeof pixel);
+        }
+      } else {
+        for (int c = 0; c < columns; ++c, from += 3) std::memcpy(to[c] + at, from, 3);
       }
     }
   }
 }
 
-// Pixel k of a row of 3-byte pixels into pixel width - 1 - k of another.
+// Pixel k of a row of 3-byte pixels into pixel width - 1 - k of another, in rising
+// addresses four bytes a pixel, each store's fourth byte rewritten by the next one's; the
+// last takes three. `from` holds a spare byte after its last pixel.
 void CopyReversed(const uint8_t* from, uint8_t* to, int width) {
-  to += 3 * (width - 1);
-  for (int k = 0; k < width; ++k, from += 3, to -= 3) {
-    to[0] = from[0];
-    to[1] = from[1];
-    to[2] = from[2];
+  from += 3 * (width - 1);
+  for (int k = 0; k + 1 < width; ++k, from -= 3, to += 3) {
+    uint32_t pixel;
+    std::memcpy(&pixel, from, sizeof pixel);
+    std::memcpy(to, &pixel, sizeof pixel);
   }
+  std::memcpy(to, from, 3);
 }
 
 // Rows decoded at a time when turning: each upright row then gets a long stretch at once.
-constexpr int kBandRows = 128;
+constexpr int kBandRows = 256;
 
 // The quality estimate and the APP1 block after the pixels; the end of a whole decode.
 // Called by Decode below its recovery point; holds no object with a destructor.
@@ -338,7 +351,7 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
       // A flip: each decoded row is one upright row, decoded in its place, or beside it and
       // copied in reversed when mirrored left to right.
       JSAMPARRAY spare = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info),
-                                                   JPOOL_IMAGE, static_cast<JDIMENSION>(width) * 3, 1);
+                                                   JPOOL_IMAGE, static_cast<JDIMENSION>(width) * 3 + 1, 1);
       while (info.output_scanline < end) {
         const int sy = static_cast<int>(info.output_scanline - box.top);
         uint8_t* target = image.PictureRow(scatter.y0 + scatter.yt * sy);
@@ -354,7 +367,7 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
     }
     // Bands of rows in the library's own memory, freed with the decompressor.
     JSAMPARRAY band = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                                static_cast<JDIMENSION>(width) * 3, kBandRows);
+                                                static_cast<JDIMENSION>(width) * 3 + 1, kBandRows);
     while (info.output_scanline < end) {
       const int first = static_cast<int>(info.output_scanline - box.top);
       const JDIMENSION wanted = std::min<JDIMENSION>(kBandRows, end - info.output_scanline);
