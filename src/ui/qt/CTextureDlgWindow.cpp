@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QRadioButton>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -171,19 +174,68 @@ CTextureDlgWindow::~CTextureDlgWindow() {
   if (running_) dialog_.AttachWindow(nullptr);
 }
 
-// The template is laid out for a narrower dialog font than most desktops use: a check box or
-// radio button whose text would be cut off gets its font a little smaller, down to 80 %.
+// The template is laid out for a narrower dialog font than most desktops use. A check box or
+// radio button whose text would be cut off first takes the free room to its right (up to the
+// next control beside it, the edge of its group box or of the dialog); what still does not fit
+// gets its font a little smaller, down to 80 %, and the other buttons of its group box take the
+// same size, so that one group never mixes sizes.
 void CTextureDlgWindow::FitTexts() {
-  for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+  const int gap = Units().ToPixelsX(2);
+  const int inset = Units().ToPixelsX(4);
+  std::vector<QWidget*> controls;
+  std::vector<QGroupBox*> boxes;
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isHidden()) continue;
+    if (auto* box = qobject_cast<QGroupBox*>(child)) boxes.push_back(box);
+    else controls.push_back(child);
+  }
+  // The smallest group box around a control, or none.
+  auto boxOf = [&boxes](const QRect& r) -> QGroupBox* {
+    QGroupBox* found = nullptr;
+    for (QGroupBox* box : boxes)
+      if (box->geometry().contains(r) &&
+          (found == nullptr || box->geometry().width() < found->geometry().width()))
+        found = box;
+    return found;
+  };
+  std::map<QGroupBox*, std::vector<QAbstractButton*>> groups;
+  for (QWidget* control : controls) {
+    auto* button = qobject_cast<QAbstractButton*>(control);
     if (qobject_cast<QCheckBox*>(button) == nullptr && qobject_cast<QRadioButton*>(button) == nullptr)
       continue;
-    QFont font = button->font();
-    const double size = font.pointSizeF();
-    if (size <= 0) continue;
-    for (double scaled = size; button->sizeHint().width() > button->width() && scaled > size * 0.8;) {
-      scaled -= 0.25;
-      font.setPointSizeF(scaled);
-      button->setFont(font);
+    QRect r = button->geometry();
+    QGroupBox* box = boxOf(r);
+    groups[box].push_back(button);
+    if (button->sizeHint().width() <= r.width()) continue;
+    int right = (box != nullptr ? box->geometry().right() : width() - 1) - inset;
+    for (QWidget* other : controls)
+      if (other != button && other->geometry().left() > r.left() &&
+          other->geometry().top() <= r.bottom() && other->geometry().bottom() >= r.top())
+        right = std::min(right, other->geometry().left() - gap);
+    r.setRight(std::min(right, r.left() + button->sizeHint().width() - 1));
+    if (r.width() > button->width()) button->setGeometry(r);
+  }
+  for (auto& [box, buttons] : groups) {
+    double smallest = 0;
+    for (QAbstractButton* button : buttons) {
+      QFont font = button->font();
+      const double size = font.pointSizeF();
+      if (size <= 0) continue;
+      double scaled = size;
+      while (button->sizeHint().width() > button->width() && scaled > size * 0.8) {
+        scaled -= 0.25;
+        font.setPointSizeF(scaled);
+        button->setFont(font);
+      }
+      if (smallest == 0 || scaled < smallest) smallest = scaled;
+    }
+    if (box == nullptr) continue;  // buttons outside a group box are not compared
+    for (QAbstractButton* button : buttons) {
+      QFont font = button->font();
+      if (smallest > 0 && font.pointSizeF() > smallest) {
+        font.setPointSizeF(smallest);
+        button->setFont(font);
+      }
     }
   }
 }
