@@ -2,7 +2,9 @@
 
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "platform/ModuleServices.h"
 
@@ -42,6 +44,24 @@ void CHyperLink::Measure() {
 
 bool CHyperLink::HitTest(QPoint p) const {
   return extentKnown_ && p.x() >= 0 && p.x() < textWidth_ && p.y() >= 0 && p.y() < textHeight_;
+}
+
+QString CHyperLink::ToolTipText() {
+  if (!fontReady_) BuildFont();
+  const QString whole = QString::fromStdString(text_);
+  return Shown() == whole ? QString() : whole;
+}
+
+bool CHyperLink::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    const QString tip = ToolTipText();
+    if (tip.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void CHyperLink::paintEvent(QPaintEvent*) {

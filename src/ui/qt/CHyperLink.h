@@ -9,7 +9,8 @@
 // shortened in the middle when it is wider than the control. Over
 // the text's own extent the pointer becomes a hand (not on the first move after it
 // enters), and a left click there opens the target with the desktop's handler without
-// waiting for it; the rest of the control does nothing.
+// waiting for it; the rest of the control does nothing. A shortened text shows the whole
+// of it as its tooltip.
 //
 // The main dialog and the about box get it from their templates (kind HyperLink, whose
 // text it shows), set the target with SetTarget and, at every run start, call ResetFont so
@@ -32,8 +33,11 @@ class CHyperLink : public QWidget {
   // Whether a client point lies on the text (after it has been measured).
   bool HitTest(QPoint point) const;
   bool IsTracking() const { return tracking_; }
+  // The tooltip the text gets: the whole text when the control shows it shortened, else none.
+  QString ToolTipText();
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

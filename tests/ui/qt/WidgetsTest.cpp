@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include "ui/qt/CAboutDlg.h"
 #include "ui/qt/CHoverButton.h"
@@ -261,6 +263,28 @@ TEST(HyperLink, OnlyTheTextOpensAndTheFirstMoveLeavesTheCursor) {
   for (int y = 0; y < look.height(); ++y)
     for (int x = 0; x < textWidth; ++x) blue |= look.pixelColor(x, y) == QColor(0, 0, 255);
   EXPECT_TRUE(blue);
+}
+
+TEST(HyperLink, AShortenedAddressShowsWhollyAsItsTooltip) {
+  Host host;
+  auto* link = new CHyperLink(&host.window);
+  link->setGeometry(5, 5, 110, 20);
+  link->SetText("guide");
+  host.Show();
+  QHelpEvent hover(QEvent::ToolTip, QPoint(3, 5), link->mapToGlobal(QPoint(3, 5)));
+  QApplication::sendEvent(link, &hover);
+  EXPECT_TRUE(link->ToolTipText().isEmpty());  // shown whole: no tooltip
+  EXPECT_FALSE(QToolTip::isVisible());
+
+  const std::string address = "file:///usr/local/lib/liborvmorvandel.html";
+  link->SetText(address);
+  EXPECT_EQ(link->ToolTipText().toStdString(), address);
+  QApplication::sendEvent(link, &hover);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text().toStdString(), address);
+  link->resize(600, 20);  // wide enough again
+  EXPECT_TRUE(link->ToolTipText().isEmpty());
+  QToolTip::hideText();
 }
 
 }  // namespace
