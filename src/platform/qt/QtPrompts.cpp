@@ -1,8 +1,13 @@
 #include "platform/qt/QtPrompts.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -23,6 +28,25 @@ QMessageBox::Icon BoxIcon(MessageIcon icon) {
     case MessageIcon::Information: return QMessageBox::Information;
   }
   return QMessageBox::NoIcon;
+}
+
+// Qt's own file dialog opens so narrow that the size, type and date columns show cut off:
+// it opens wide enough for them, within the screen, and those columns take their contents'
+// width whenever a folder has been read.
+void FitFileDialog(QFileDialog& dialog) {
+  const QFontMetrics metrics(dialog.font());
+  QSize size(std::max(dialog.sizeHint().width(), metrics.averageCharWidth() * 140),
+             std::max(dialog.sizeHint().height(), metrics.height() * 32));
+  if (const QScreen* screen = dialog.screen())
+    size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+  dialog.resize(size);
+  auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  if (list == nullptr || model == nullptr) return;
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, list, [list] {
+    for (int column = 1; column < list->header()->count(); ++column)
+      list->resizeColumnToContents(column);
+  });
 }
 
 }  // namespace
@@ -91,6 +115,7 @@ bool QtPrompts::ChooseFileToOpen(const std::string& defaultExtension, const std:
     dialog.selectNameFilter(labels.front());
     usePatterns(labels.front());
   }
+  FitFileDialog(dialog);
   if (onFileDialog) onFileDialog(dialog);
   if (dialog.exec() != QDialog::Accepted) return false;
   const QStringList chosen = dialog.selectedFiles();
