@@ -5,8 +5,9 @@
 
 #include "platform/ModuleServices.h"
 
-std::string UserGuideAddress() {
-  const std::string module = platform::ModulePath();
+std::string UserGuideAddress() { return UserGuideAddressOf(platform::ModulePath()); }
+
+std::string UserGuideAddressOf(const std::string& module) {
   if (module.empty()) return std::string();
   const QFileInfo info(QString::fromStdString(module));
   const QString guide = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +

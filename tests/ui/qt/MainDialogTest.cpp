@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -17,12 +18,26 @@
 #include "DialogScript.h"
 #include "SamplePhoto.h"
 #include "Screenshot.h"
+#include "ui/qt/CHyperLink.h"
 #include "ui/qt/CTemplateDialog.h"
 #include "ui/qt/CTextureDlgWindow.h"
+#include "ui/qt/UserGuide.h"
 
 namespace {
 
 constexpr const char* kStepOpen = " Open image.";
+
+// The pictures the user guide shows: a test program's hyperlinks point beside the test, a
+// user's beside the installed module.
+void ShowInstalledGuideAddress(QWidget& window) {
+  const std::string guide = UserGuideAddressOf(ORV_INSTALLED_MODULE);
+  for (QWidget* child : window.findChildren<QWidget*>()) {
+    if (auto* link = dynamic_cast<CHyperLink*>(child)) {
+      link->SetText(guide);
+      link->SetTarget(guide);
+    }
+  }
+}
 
 // One run of the real window; the script acts inside the modal loop and must end the run.
 class MainDialogTest : public PhotoDialogTest {
@@ -107,6 +122,21 @@ TEST_F(MainDialogTest, FirstRunShowsTheEmptyDialogAsTheTemplateMakesIt) {
     EXPECT_EQ(slider->maximum(), 2048);
     EXPECT_EQ(w.View(DialogView::Source)->geometry(), w.CTemplateDialog::ControlRect(IdSourceFrame));
     EXPECT_FALSE(w.windowIcon().isNull());
+    // Every check box and radio button shows its whole text, overlaps no other control, and
+    // the buttons of one group box share one font size.
+    for (int id : {IdConstrainRatio, IdLowResolution, IdFixWidth, IdFixHeight, IdNoModelChange,
+                   IdChangeModelWidth, IdChangeModelHeight}) {
+      QWidget* button = w.Control(id);
+      EXPECT_LE(button->sizeHint().width(), button->width()) << id;
+      for (QWidget* other : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != button && !other->isHidden() && qobject_cast<QGroupBox*>(other) == nullptr)
+          EXPECT_FALSE(other->geometry().intersects(button->geometry())) << id;
+    }
+    for (const auto& group : {std::vector<int>{IdFixWidth, IdFixHeight},
+                              std::vector<int>{IdNoModelChange, IdChangeModelWidth,
+                                               IdChangeModelHeight}})
+      for (int id : group)
+        EXPECT_EQ(w.Control(id)->font().pointSizeF(), w.Control(group[0])->font().pointSizeF()) << id;
     SaveScreenshot(w, "main-first-run");
     QTest::keyClick(&w, Qt::Key_Escape);
   });
@@ -327,6 +357,7 @@ TEST_F(MainDialogTest, AboutIsOfferedOnTheContextMenuAndTheLogo) {
       QWidget* about = QApplication::activeModalWidget();
       ASSERT_NE(about, nullptr);
       EXPECT_EQ(about->windowTitle().toStdString(), "About Orv Morvandel");
+      ShowInstalledGuideAddress(*about);
       SaveScreenshot(*about, "about");
       QTest::keyClick(about, Qt::Key_Escape);
     });
@@ -352,6 +383,7 @@ TEST_F(MainDialogTest, SampleFacadeAtWork) {
     Click(w, IdGuess);
     EXPECT_NEAR(dlg.GuessedRatio(), 1.6, 0.05);
     QTest::mouseMove(w.SourceView(), w.SourceView()->rect().center());
+    ShowInstalledGuideAddress(w);
     SaveScreenshot(w, "guide-at-work");
     Click(w, IdCancel);
   });
