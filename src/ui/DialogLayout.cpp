@@ -92,3 +92,35 @@ void MinimumWindowSize(const InitialLayout& initial, const MinimumSizeInputs& in
   const int32_t verticalSlack = std::max(initial.source.Height() - 192, 0);
   height = in.window.Height() + initial.clientHeight - in.clientHeight - verticalSlack;
 }
+
+namespace {
+
+int64_t Overlap(int32_t a0, int32_t a1, int32_t b0, int32_t b1) {
+  return std::max<int64_t>(0, int64_t{std::min(a1, b1)} - std::max(a0, b0));
+}
+
+// Squared distance between the centres, doubled to stay in integers.
+int64_t CentreDistance(const Rect& a, const Rect& b) {
+  const int64_t dx = (int64_t{a.left} + a.right) - (int64_t{b.left} + b.right);
+  const int64_t dy = (int64_t{a.top} + a.bottom) - (int64_t{b.top} + b.bottom);
+  return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+Rect PlaceOnScreens(const Rect& window, const std::vector<Rect>& screens) {
+  if (screens.empty()) return window;
+  const int32_t strip = std::min(window.Height(), 32);
+  for (const Rect& screen : screens)
+    if (Overlap(window.left, window.right, screen.left, screen.right) >= std::min(window.Width(), 64) &&
+        Overlap(window.top, window.top + strip, screen.top, screen.bottom) >= strip)
+      return window;
+  const Rect* nearest = &screens.front();
+  for (const Rect& screen : screens)
+    if (CentreDistance(window, screen) < CentreDistance(window, *nearest)) nearest = &screen;
+  const int32_t width = std::min(window.Width(), nearest->Width());
+  const int32_t height = std::min(window.Height(), nearest->Height());
+  const int32_t left = std::clamp(window.left, nearest->left, nearest->right - width);
+  const int32_t top = std::clamp(window.top, nearest->top, nearest->bottom - height);
+  return RectAt(left, top, width, height);
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "ui/CDialogResizer.h"
 #include "ui/DialogGeometry.h"
@@ -44,3 +45,9 @@ struct MinimumSizeInputs {
 };
 void MinimumWindowSize(const InitialLayout& initial, const MinimumSizeInputs& in,
                        int32_t& width, int32_t& height);
+
+// Where a restored window goes on the screens it may use now (their work areas): where it
+// was, while a strip of its top edge 64 pixels wide and 32 high still lies on one of them;
+// otherwise onto the nearest screen, shifted inside and no larger than it. With no screen
+// known, where it was.
+Rect PlaceOnScreens(const Rect& window, const std::vector<Rect>& screens);

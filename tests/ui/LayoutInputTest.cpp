@@ -154,6 +154,36 @@ TEST_F(LayoutTest, TheNextRunComesBackInThePlacementTheLastOneEndedWith) {
   dlg.AttachWindow(nullptr);
 }
 
+TEST(PlaceOnScreens, AWindowLeftOnAScreenStaysAndOneOffAllScreensComesOntoTheNearest) {
+  const Rect left = RectAt(0, 0, 1600, 1000);
+  const Rect right = RectAt(1600, 0, 1280, 1024);
+  struct Case {
+    Rect window;
+    std::vector<Rect> screens;
+    Rect placed;
+  } cases[] = {
+      {RectAt(100, 50, 900, 600), {left}, RectAt(100, 50, 900, 600)},
+      // Partly off, its top edge still reachable: left alone.
+      {RectAt(1000, 900, 900, 600), {left}, RectAt(1000, 900, 900, 600)},
+      {RectAt(-836, 10, 900, 600), {left}, RectAt(-836, 10, 900, 600)},
+      // Only 63 pixels of the top edge on the screen, or only the bottom: moved in.
+      {RectAt(-837, 10, 900, 600), {left}, RectAt(0, 10, 900, 600)},
+      {RectAt(200, -590, 900, 600), {left}, RectAt(200, 0, 900, 600)},
+      // The second screen was unplugged: onto the first, whole.
+      {RectAt(2000, 300, 900, 600), {left}, RectAt(700, 300, 900, 600)},
+      // Still there: where it was.
+      {RectAt(2000, 300, 900, 600), {left, right}, RectAt(2000, 300, 900, 600)},
+      // Larger than the screen it comes back to: no larger than that screen.
+      {RectAt(4000, 2000, 2000, 1200), {left}, RectAt(0, 0, 1600, 1000)},
+      {RectAt(4000, 300, 900, 600), {left, right}, RectAt(1980, 300, 900, 600)},
+      {RectAt(4000, 300, 900, 600), {}, RectAt(4000, 300, 900, 600)},
+  };
+  for (const Case& c : cases) {
+    const Rect placed = PlaceOnScreens(c.window, c.screens);
+    EXPECT_EQ(placed, c.placed) << c.window.left << "," << c.window.top;
+  }
+}
+
 TEST_F(LayoutTest, ResizingKeepsTheZoomAndRecomputesFit) {
   dlg.OpenImage(photoPath);
   const double zoom = dlg.SourceZoom().factor;

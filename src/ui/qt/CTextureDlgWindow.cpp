@@ -24,6 +24,7 @@
 #include "platform/Prompts.h"
 #include "ui/COptionsDlg.h"
 #include "ui/ControlIds.h"
+#include "ui/DialogLayout.h"
 #include "ui/qt/CAboutDlg.h"
 #include "ui/qt/CHoverButton.h"
 #include "ui/qt/CHyperLink.h"
@@ -358,7 +359,10 @@ WindowPlacement CTextureDlgWindow::Placement() const {
 }
 
 void CTextureDlgWindow::RestorePlacement(const WindowPlacement& placement) {
-  setGeometry(ToQRect(placement.normal));
+  // A screen that was there when the last run ended may be gone now.
+  std::vector<Rect> screens;
+  for (const QScreen* s : QGuiApplication::screens()) screens.push_back(ToRect(s->availableGeometry()));
+  setGeometry(ToQRect(PlaceOnScreens(placement.normal, screens)));
   if (placement.maximised) {
     setWindowState(windowState() | Qt::WindowMaximized);
     if (!isVisible() && screen() != nullptr) setGeometry(screen()->availableGeometry());

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -129,8 +130,9 @@ TEST_F(MainDialogTest, FirstRunShowsTheEmptyDialogAsTheTemplateMakesIt) {
       QWidget* button = w.Control(id);
       EXPECT_LE(button->sizeHint().width(), button->width()) << id;
       for (QWidget* other : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (other != button && !other->isHidden() && qobject_cast<QGroupBox*>(other) == nullptr)
+        if (other != button && !other->isHidden() && qobject_cast<QGroupBox*>(other) == nullptr) {
           EXPECT_FALSE(other->geometry().intersects(button->geometry())) << id;
+        }
     }
     for (const auto& group : {std::vector<int>{IdFixWidth, IdFixHeight},
                               std::vector<int>{IdNoModelChange, IdChangeModelWidth,
@@ -296,6 +298,17 @@ TEST_F(MainDialogTest, EnterOnOkDoesNotCloseTheCloseBoxCancels) {
   EXPECT_EQ(code, 2);
   EXPECT_EQ(dlg.RestoreFlag(), 1);
   EXPECT_TRUE(dlg.TextureFilePath().empty());
+}
+
+TEST_F(MainDialogTest, APlacementOffEveryScreenComesBackOntoTheScreen) {
+  RunWindow([&](CTextureDlgWindow& w) {
+    w.move(w.screen()->availableGeometry().bottomRight() + QPoint(500, 300));
+    Click(w, IdCancel);
+  });
+  RunWindow([&](CTextureDlgWindow& w) {
+    EXPECT_TRUE(w.screen()->availableGeometry().contains(w.geometry()));
+    Click(w, IdCancel);
+  });
 }
 
 TEST_F(MainDialogTest, GuessAsksWhenItsRatioDoesNotFitAndResizesOnYes) {
