@@ -360,6 +360,13 @@ TEST_F(GuessTextureTest, InfoReportsTheUprightSizeUnlessToldNotTo) {
   EXPECT_EQ(result["width"], 1200);
   EXPECT_EQ(result["height"], 1600);
   EXPECT_EQ(result["orientation"], 6);
+  // A focal length the user gives replaces the photograph's.
+  run = Orv({"info", path, "--json", "--focal-35mm", "27"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  result = nlohmann::json::parse(run.out);
+  EXPECT_EQ(result["focal_length_source"], "given");
+  EXPECT_NEAR(result["focal_length_px"].get<double>(), 27 * 2000 / std::sqrt(36.0 * 36 + 24 * 24), 1e-6);
+  EXPECT_EQ(Orv({"info", path, "--focal-px", "-3"}).status, 2);
   // Corners read off a viewer fit the upright photograph.
   std::vector<std::string> words = {"guess", path, "--json", "--corners"};
   for (const Point& p : corners) words.push_back(std::to_string(p.x) + "," + std::to_string(p.y));
