@@ -119,7 +119,9 @@ QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()
 CTextureDlgWindow::CTextureDlgWindow(CTextureDlg& dialog, platform::Prompts& prompts,
                                      QWidget* parent)
     : CTemplateDialog(MainDialogTemplate(), parent), dialog_(dialog), prompts_(prompts) {
-  setFocusPolicy(Qt::StrongFocus);
+  // Enter hands the focus to the window itself; Tab and clicks never stop on it, where
+  // nothing would show the focus.
+  setFocusPolicy(Qt::NoFocus);
   setWindowIcon(artwork::WindowIcon());
   if (auto* slider = ControlAs<QSlider>(IdRatioSlider)) slider->setRange(0, 2048);
   for (const IconPair& pair : kIcons)

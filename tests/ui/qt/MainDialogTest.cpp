@@ -139,6 +139,14 @@ TEST_F(MainDialogTest, FirstRunShowsTheEmptyDialogAsTheTemplateMakesIt) {
                                                IdChangeModelHeight}})
       for (int id : group)
         EXPECT_EQ(w.Control(id)->font().pointSizeF(), w.Control(group[0])->font().pointSizeF()) << id;
+    // The focus starts on the first enabled tab stop, and Tab goes round the controls
+    // without stopping on the window itself.
+    EXPECT_EQ(QApplication::focusWidget(), w.Control(IdCancel));
+    w.Control(IdHelp)->setFocus();
+    QTest::keyClick(w.Control(IdHelp), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.Control(IdCancel));
+    QTest::keyClick(w.Control(IdCancel), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), w.Control(IdHelp));
     SaveScreenshot(w, "main-first-run");
     QTest::keyClick(&w, Qt::Key_Escape);
   });
