@@ -80,7 +80,8 @@ void CHyperLink::mouseMoveEvent(QMouseEvent* event) {
     Measure();
     setCursor(HitTest(event->position().toPoint()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
   }
-  QWidget::mouseMoveEvent(event);
+  // Kept here rather than passed on to the dialog, so that the tooltip is the link's own.
+  event->accept();
 }
 
 void CHyperLink::leaveEvent(QEvent* event) {

@@ -282,9 +282,17 @@ TEST(HyperLink, AShortenedAddressShowsWhollyAsItsTooltip) {
   QApplication::sendEvent(link, &hover);
   EXPECT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(QToolTip::text().toStdString(), address);
+  QToolTip::hideText();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+  // The pointer resting on the link brings it up too: the moves are the link's own, not
+  // handed on to the window, where the tooltip would be looked for.
+  QTest::mouseMove(link, QPoint(3, 5));
+  QTest::mouseMove(link, QPoint(4, 6));
+  EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
+  EXPECT_EQ(QToolTip::text().toStdString(), address);
+  QToolTip::hideText();
   link->resize(600, 20);  // wide enough again
   EXPECT_TRUE(link->ToolTipText().isEmpty());
-  QToolTip::hideText();
 }
 
 }  // namespace
