@@ -90,6 +90,12 @@ CTemplateDialog::CTemplateDialog(const DialogTemplate& t, QWidget* parent)
       widget->setProperty(kIdProperty, control.id);
       controls_[control.id] = widget;
     }
+    // A group box or frame made after the controls it surrounds would lie over them and take
+    // their clicks: it goes beneath every control and lets the pointer through.
+    if (control.kind == ControlKind::GroupBox || control.kind == ControlKind::Frame) {
+      widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+      widget->lower();
+    }
   }
 }
 

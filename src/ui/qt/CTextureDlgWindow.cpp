@@ -384,6 +384,8 @@ bool CTextureDlgWindow::RunOptionsDialog(COptionsDlg& options) {
 void CTextureDlgWindow::RunAboutBox() {
   CAboutDlg about(nullptr);
   about.DoModal();
+  // The box belongs to no window, so nothing hands the focus back to this one by itself.
+  activateWindow();
 }
 
 void CTextureDlgWindow::OnCommand(int id) { dialog_.OnCommand(id); }

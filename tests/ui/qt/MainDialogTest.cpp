@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QWheelEvent>
 
 #include "DialogScript.h"
@@ -139,6 +140,13 @@ TEST_F(MainDialogTest, FirstRunShowsTheEmptyDialogAsTheTemplateMakesIt) {
                                                IdChangeModelHeight}})
       for (int id : group)
         EXPECT_EQ(w.Control(id)->font().pointSizeF(), w.Control(group[0])->font().pointSizeF()) << id;
+    // The pointer reaches every control where it shows, through the group boxes around it.
+    for (QWidget* control : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      const int id = control->property("orvControlId").toInt();
+      if (id == 0 || control->isHidden() || qobject_cast<QGroupBox*>(control) != nullptr) continue;
+      QWidget* under = w.childAt(control->geometry().center());
+      EXPECT_TRUE(under == control || control->isAncestorOf(under)) << id;
+    }
     // The focus starts on the first enabled tab stop, and Tab goes round the controls
     // without stopping on the window itself.
     EXPECT_EQ(QApplication::focusWidget(), w.Control(IdCancel));
@@ -146,6 +154,20 @@ TEST_F(MainDialogTest, FirstRunShowsTheEmptyDialogAsTheTemplateMakesIt) {
     QTest::keyClick(w.Control(IdHelp), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), w.Control(IdCancel));
     QTest::keyClick(w.Control(IdCancel), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), w.Control(IdHelp));
+    // A click on the logo, through the frame around the top area, opens the about box; the
+    // focus comes back to where it was when the box closes.
+    bool aboutShown = false;
+    QTimer::singleShot(0, [&aboutShown] {
+      QWidget* about = QApplication::activeModalWidget();
+      ASSERT_NE(about, nullptr);
+      aboutShown = about->windowTitle() == QStringLiteral("About Orv Morvandel");
+      QTest::keyClick(about, Qt::Key_Escape);
+    });
+    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {},
+                      w.CTemplateDialog::ControlRect(IdLogo).center());
+    EXPECT_TRUE(aboutShown);
+    EXPECT_FALSE(dlg.ModalOpen());
     EXPECT_EQ(QApplication::focusWidget(), w.Control(IdHelp));
     SaveScreenshot(w, "main-first-run");
     QTest::keyClick(&w, Qt::Key_Escape);
