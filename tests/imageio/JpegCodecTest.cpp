@@ -370,6 +370,27 @@ TEST_F(JpegCodecTest, BgrDeliveryAndBgrRowsMatchTheRgbPath) {
   }
 }
 
+// The part covers the region clipped to the photograph (an empty region: all of it), and
+// every pixel there is the whole decode's.
+void ExpectPartHoldsRegion(const RasterImage& whole, const RasterImage& part,
+                           const PhotoPart& where, const PhotoRegion& region) {
+  const bool all = region.IsEmpty();
+  const int left = all ? 0 : std::max(region.left, 0);
+  const int top = all ? 0 : std::max(region.top, 0);
+  const int right = all ? whole.Width() : std::min(region.right, whole.Width());
+  const int bottom = all ? whole.Height() : std::min(region.bottom, whole.Height());
+  ASSERT_LE(where.left, left);
+  ASSERT_LE(where.top, top);
+  ASSERT_GE(where.left + part.Width(), right);
+  ASSERT_GE(where.top + part.Height(), bottom);
+  for (int y = top; y < bottom; ++y) {
+    ASSERT_EQ(std::memcmp(part.PictureRow(y - where.top) + (left - where.left) * 3,
+                          whole.PictureRow(y) + left * 3, static_cast<size_t>(right - left) * 3),
+              0)
+        << "row " << y;
+  }
+}
+
 // A load asked for a region decodes fewer rows and columns, but every pixel of the region
 // is the whole decode's, at the photograph's edges and corners and for every sampling.
 TEST_F(JpegCodecTest, RegionDecodeKeepsTheRegionsPixelsExactly) {
@@ -394,18 +415,7 @@ TEST_F(JpegCodecTest, RegionDecodeKeepsTheRegionsPixelsExactly) {
       EXPECT_EQ(where.photoWidth, 203);
       EXPECT_EQ(where.photoHeight, 157);
       EXPECT_LT(int64_t{part.Width()} * part.Height(), 203 * 157);
-      const int left = std::max(region.left, 0), right = std::min(region.right, 203);
-      const int top = std::max(region.top, 0), bottom = std::min(region.bottom, 157);
-      ASSERT_LE(where.left, left);
-      ASSERT_LE(where.top, top);
-      ASSERT_GE(where.left + part.Width(), right);
-      ASSERT_GE(where.top + part.Height(), bottom);
-      for (int y = top; y < bottom; ++y) {
-        ASSERT_EQ(std::memcmp(part.PictureRow(y - where.top) + (left - where.left) * 3,
-                              whole.PictureRow(y) + left * 3, static_cast<size_t>(right - left) * 3),
-                  0)
-            << "row " << y;
-      }
+      ExpectPartHoldsRegion(whole, part, where, region);
     }
   }
   // A region that misses the photograph, or none, loads it whole.
@@ -455,20 +465,7 @@ TEST_F(JpegCodecTest, UprightLoadTurnsTheWholePhotographAndItsRegions) {
       const PhotoPart where = file.LoadedPart();
       ASSERT_EQ(where.photoWidth, upright.Width());
       ASSERT_EQ(where.photoHeight, upright.Height());
-      const int left = region.IsEmpty() ? 0 : std::max(region.left, 0);
-      const int top = region.IsEmpty() ? 0 : std::max(region.top, 0);
-      const int right = region.IsEmpty() ? upright.Width() : std::min(region.right, upright.Width());
-      const int bottom = region.IsEmpty() ? upright.Height() : std::min(region.bottom, upright.Height());
-      ASSERT_LE(where.left, left);
-      ASSERT_LE(where.top, top);
-      ASSERT_GE(where.left + part.Width(), right);
-      ASSERT_GE(where.top + part.Height(), bottom);
-      for (int y = top; y < bottom; ++y) {
-        ASSERT_EQ(std::memcmp(part.PictureRow(y - where.top) + (left - where.left) * 3,
-                              upright.PictureRow(y) + left * 3, static_cast<size_t>(right - left) * 3),
-                  0)
-            << "row " << y;
-      }
+      ExpectPartHoldsRegion(upright, part, where, region);
     }
   }
 }
