@@ -12,7 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "image/DibImage.h"
-#include "platform/Prompts.h"
+#include "BenchPrompts.h"
 #include "platform/qt/QtDeviceContext.h"
 #include "ui/CTextureDlg.h"
 #include "ui/HeadlessWindow.h"
@@ -23,20 +23,6 @@ namespace {
 
 constexpr int kViewWidth = 1000;
 constexpr int kViewHeight = 700;
-
-class SilentPrompts : public platform::Prompts {
- public:
-  platform::MessageAnswer ShowMessage(const std::string&, const std::string&,
-                                      platform::MessageIcon, platform::MessageButtons) override {
-    return platform::MessageAnswer::Ok;
-  }
-  void Beep() override {}
-  void BeginWaitCursor() override {}
-  void EndWaitCursor() override {}
-  bool ChooseFileToOpen(const std::string&, const std::string&, std::string&) override {
-    return false;
-  }
-};
 
 DibImage MakePicture(int width, int height) {
   DibImage image;
@@ -66,7 +52,7 @@ double ZoomOf(int which, const DibImage& image) {
 
 // The dialog's side of the views: the outline lives in the dialog.
 struct Scene {
-  SilentPrompts prompts;
+  BenchPrompts prompts;
   HeadlessWindow window;
   CTextureDlg dialog{prompts};
   QWidget host;
@@ -177,14 +163,3 @@ BENCHMARK(BM_PreviewView)->ArgNames({"zoom"})->DenseRange(0, 2)->Unit(benchmark:
 BENCHMARK(BM_Peer)->Apply([](auto* b) { ZoomArgs(b, "texture"); })->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (getenv("XDG_RUNTIME_DIR") == nullptr) setenv("XDG_RUNTIME_DIR", "/tmp", 0);
-  QApplication app(argc, argv);
-  platform::qt::InstallDrawing();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
