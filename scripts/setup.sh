@@ -14,8 +14,11 @@ packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
-  clang libclang-rt-14-dev python3
-  xvfb xauth
+  libheif-dev libwebp-dev
+  clang libclang-rt-14-dev python3 ccache
+  blender locales
+  xvfb xauth openbox xdotool
+  libheif-examples webp libvips-dev parallel
 )
 missing=()
 for p in "${packages[@]}"; do
