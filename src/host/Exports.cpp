@@ -4,6 +4,7 @@
 #include "host/ModuleDialog.h"
 #include "platform/ModuleServices.h"
 #include "platform/qt/QtApplication.h"
+#include "ui/HostName.h"
 
 namespace {
 
@@ -36,3 +37,5 @@ const char* DLLGetTextureFileName() { return theModule.app.TextureFileName().c_s
 int32_t DLLGetTextureWidth() { return theModule.app.TextureWidth(); }
 int32_t DLLGetTextureHeight() { return theModule.app.TextureHeight(); }
 int32_t DLLIsChangeModel() { return theModule.app.ModelChangeChoice(); }
+
+void DLLSetHostName(const char* nameUtf8) { SetHostName(nameUtf8 != nullptr ? nameUtf8 : ""); }

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-// The five entry points a host resolves by their plain names.
+// The entry points a host resolves by their plain names.
 #define ORV_EXPORT extern "C" __attribute__((visibility("default")))
 
 ORV_EXPORT int32_t DLLInitialization(int32_t faceWidth, int32_t faceHeight);
@@ -9,3 +9,6 @@ ORV_EXPORT const char* DLLGetTextureFileName();
 ORV_EXPORT int32_t DLLGetTextureWidth();
 ORV_EXPORT int32_t DLLGetTextureHeight();
 ORV_EXPORT int32_t DLLIsChangeModel();
+// Optional, before DLLInitialization: the host's name for the dialog's texts that name it
+// (UTF-8; null or empty keeps the first name).
+ORV_EXPORT void DLLSetHostName(const char* nameUtf8);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -30,6 +31,7 @@ struct Module {
   int (*width)() = nullptr;
   int (*height)() = nullptr;
   int (*change)() = nullptr;
+  void (*setHostName)(const char*) = nullptr;
 
   bool Load() {
     handle = dlopen(ORV_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
@@ -39,7 +41,8 @@ struct Module {
     width = reinterpret_cast<int (*)()>(dlsym(handle, "DLLGetTextureWidth"));
     height = reinterpret_cast<int (*)()>(dlsym(handle, "DLLGetTextureHeight"));
     change = reinterpret_cast<int (*)()>(dlsym(handle, "DLLIsChangeModel"));
-    return init && name && width && height && change;
+    setHostName = reinterpret_cast<void (*)(const char*)>(dlsym(handle, "DLLSetHostName"));
+    return init && name && width && height && change && setHostName;
   }
   void Unload() {
     if (handle != nullptr) dlclose(handle);
@@ -188,6 +191,33 @@ TEST_F(ModuleHostTest, DialogRunsInsideTheModuleAndTheHostReceivesTheTexture) {
   });
   EXPECT_EQ(module.init(4, 3), -1);
   EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
+}
+
+// The texts that name the host name the one the host gives; null brings the first one back.
+TEST_F(ModuleHostTest, TextsNameTheHostThatSetItsName) {
+  ASSERT_TRUE(module.Load()) << dlerror();
+  struct Case {
+    const char* given;
+    const char* groupTitle;
+    const char* okTip;
+  };
+  const Case cases[] = {
+      {"Blender", "Change model in Blender options", "Place obtained texture on the selected face in Blender"},
+      {nullptr, "Change model in SketchUp options", "Place obtained texture on the selected face in SketchUp"},
+  };
+  for (const Case& c : cases) {
+    module.setHostName(c.given);
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = WaitForModal([](QWidget* w) { return w->windowTitle().contains("Orv Morvandel"); });
+      ASSERT_NE(dialog, nullptr);
+      auto* group = qobject_cast<QGroupBox*>(Control(dialog, 3060));
+      ASSERT_NE(group, nullptr);
+      EXPECT_EQ(group->title().toStdString(), c.groupTitle);
+      EXPECT_EQ(Control(dialog, 1)->toolTip().toStdString(), c.okTip);
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(module.init(4, 3), -1);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include "ui/HostName.h"
 #include "ui/qt/CHoverButton.h"
 #include "ui/qt/CHyperLink.h"
 #include "ui/qt/resources/Artwork.h"
@@ -100,7 +101,7 @@ CTemplateDialog::CTemplateDialog(const DialogTemplate& t, QWidget* parent)
 }
 
 QWidget* CTemplateDialog::MakeControl(const ControlTemplate& c, QButtonGroup*& radioGroup) {
-  const QString text = FromUtf8(c.text);
+  const QString text = QString::fromStdString(WithHostName(c.text));
   const int id = c.id;
   const bool tab = c.styles & kTabStop;
   if (c.styles & kGroup) radioGroup = nullptr;

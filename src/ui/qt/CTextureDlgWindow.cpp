@@ -25,6 +25,7 @@
 #include "ui/COptionsDlg.h"
 #include "ui/ControlIds.h"
 #include "ui/DialogLayout.h"
+#include "ui/HostName.h"
 #include "ui/qt/CAboutDlg.h"
 #include "ui/qt/CHoverButton.h"
 #include "ui/qt/CHyperLink.h"
@@ -127,7 +128,7 @@ CTextureDlgWindow::CTextureDlgWindow(CTextureDlg& dialog, platform::Prompts& pro
   for (const IconPair& pair : kIcons)
     if (auto* button = ControlAs<CHoverButton>(pair.id)) button->SetIcons(pair.enabled, pair.disabled);
   for (const Tooltip& tip : kTooltips)
-    if (QWidget* control = Control(tip.id)) control->setToolTip(QString::fromUtf8(tip.text));
+    if (QWidget* control = Control(tip.id)) control->setToolTip(QString::fromStdString(WithHostName(tip.text)));
   if (auto* link = ControlAs<CHyperLink>(IdHyperlink)) {
     const std::string guide = UserGuideAddress();
     link->SetText(guide);
