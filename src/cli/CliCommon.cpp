@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "files/ControlEscape.h"
+
 namespace {
 
 const CliOption* FindOption(const std::vector<CliOption>& options, const std::string& name) {
@@ -118,7 +120,9 @@ int ParseArguments(const CliCommand& command, const std::vector<std::string>& ar
 }
 
 int ReportError(const std::string& subject, const std::string& reason, int status) {
-  std::fprintf(stderr, "orv: %s: %s\n", subject.c_str(), reason.c_str());
+  // One line whatever the names hold: a newline or escape in a file name is written out.
+  std::fprintf(stderr, "orv: %s: %s\n", EscapeControls(subject).c_str(),
+               EscapeControls(reason).c_str());
   return status;
 }
 
@@ -180,7 +184,7 @@ void CliResult::Print(bool json, std::FILE* stream) const {
     nlohmann::ordered_json shown = value;
     DropFloatNoise(shown);
     const std::string text = shown.is_string() ? shown.get<std::string>() : shown.dump();
-    std::fprintf(stream, "%s: %s\n", key.c_str(), text.c_str());
+    std::fprintf(stream, "%s: %s\n", key.c_str(), EscapeControls(text).c_str());
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CliCommands.h"
+#include "files/ControlEscape.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ int RunDialog(const CliCommand& command, const std::vector<std::string>& argumen
       std::fprintf(stderr,
                    "orv: run %d of %d was not accepted (DLLInitialization returned %d; "
                    "file \"%s\", %d x %d, change_model %d)\n",
-                   run, runs, lastResult, file.c_str(), entry.textureWidth(),
+                   run, runs, lastResult, EscapeControls(file).c_str(), entry.textureWidth(),
                    entry.textureHeight(), entry.isChangeModel());
       continue;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "files/ControlEscape.h"
 #include "files/FilePath.h"
 #include "files/FileReplacement.h"
 #include "imageio/FailureReason.h"
@@ -56,6 +57,8 @@ bool CImageFile::Load(const std::string& path, RasterImage& image, ImageFormat f
   }
   PhotoPart part;
   if (!row->read(path, image, *this, flags, part, failureReason_)) {
+    // A library's message may quote the file's name.
+    failureReason_ = EscapeControls(failureReason_);
     return false;
   }
   loadedPart_ = part;
@@ -84,6 +87,7 @@ bool CImageFile::Save(const std::string& path, const RasterImage& image, ImageFo
   FileReplacement output(path);
   if (!output.Begin()) return Fail(failureReason_, output.Reason());
   if (!row->write(output.TemporaryPath(), image, *this, quality, flags, failureReason_)) {
+    failureReason_ = EscapeControls(failureReason_);
     return false;
   }
   if (!output.Commit()) return Fail(failureReason_, output.Reason());

@@ -169,6 +169,11 @@ TEST_F(OrvTest, InfoFailures) {
     const std::string path = folder_.File(c.name);
     ExpectFailure(Orv({"info", path, "--json"}), 1, path, c.reason);
   }
+  // Control characters in a name are written out: the error stays one line.
+  WriteBytes(folder_.File("two\nlines\x1b[2J.tif"), {'+', '+', 42, 0, 8, 0, 0, 0});
+  ExpectFailure(Orv({"info", folder_.File("two\nlines\x1b[2J.tif")}), 1,
+                folder_.File("two\\nlines\\x1b[2J.tif"),
+                "Not a TIFF or MDI file, bad magic number 11051 (0x2b2b)");
   const std::string photo = Photo("photo.jpg");
   ExpectFailure(Orv({"info", photo, "--size"}), 2, "info");
   ExpectFailure(Orv({"info"}), 2, "info");
