@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "files/ControlEscape.h"
 
 namespace {
@@ -25,9 +27,11 @@ bool IsOptionWord(const std::vector<CliOption>& options, const std::string& word
   return FindOption(options, word.substr(0, word.find('='))) != nullptr;
 }
 
+thread_local CliMessageCapture* tCapture = nullptr;
+
 void ReplaceNonFinite(nlohmann::ordered_json& value) {
   if (value.is_number_float() && !std::isfinite(value.get<double>())) {
-    value = 0.0;
+    value = nullptr;
   } else if (value.is_structured()) {
     for (auto& element : value) {
       ReplaceNonFinite(element);
@@ -37,7 +41,7 @@ void ReplaceNonFinite(nlohmann::ordered_json& value) {
 
 // The number a person reads: 7 significant digits, the precision of a 32-bit float.
 void DropFloatNoise(nlohmann::ordered_json& value) {
-  if (value.is_number_float()) {
+  if (value.is_number_float() && std::isfinite(value.get<double>())) {
     char text[32];
     std::snprintf(text, sizeof text, "%.7g", value.get<double>());
     value = std::strtod(text, nullptr);
@@ -120,10 +124,40 @@ int ParseArguments(const CliCommand& command, const std::vector<std::string>& ar
 }
 
 int ReportError(const std::string& subject, const std::string& reason, int status) {
+  if (tCapture != nullptr) {
+    if (tCapture->errorSubject.empty()) {
+      tCapture->errorSubject = subject;
+      tCapture->errorReason = reason;
+    }
+    return status;
+  }
   // One line whatever the names hold: a newline or escape in a file name is written out.
   std::fprintf(stderr, "orv: %s: %s\n", EscapeControls(subject).c_str(),
                EscapeControls(reason).c_str());
   return status;
+}
+
+void ReportNote(const std::string& subject, const std::string& text) {
+  const std::string line = "orv: note: " + EscapeControls(subject) + ": " + EscapeControls(text);
+  if (tCapture != nullptr) {
+    tCapture->notes.push_back(line);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+CliMessageCapture::CliMessageCapture() { tCapture = this; }
+CliMessageCapture::~CliMessageCapture() { tCapture = nullptr; }
+
+std::string ErrorSubject(const CliCommand& command, const CliArguments& parsed) {
+  return parsed.positional.empty() ? std::string(command.name) : parsed.positional.front();
+}
+
+bool SameExistingFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 bool ParseInteger(const std::string& text, int& value) {
@@ -167,7 +201,19 @@ void CliResult::Add(const std::string& key, const char* value) {
 void CliResult::Add(const std::string& key, int64_t value) { fields_[key] = value; }
 
 void CliResult::Add(const std::string& key, double value) {
-  fields_[key] = std::isfinite(value) ? value : 0.0;
+  if (std::isfinite(value)) {
+    fields_[key] = value;
+  } else {
+    fields_[key] = nullptr;
+  }
+}
+
+void CliResult::AddFloat(const std::string& key, double value) {
+  if (std::isfinite(value) && std::fabs(value) <= 3.4e38) {
+    Add(key, FloatForDisplay(static_cast<float>(value)));
+  } else {
+    Add(key, value);
+  }
 }
 
 void CliResult::Add(const std::string& key, nlohmann::ordered_json value) {

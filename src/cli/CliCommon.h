@@ -44,8 +44,30 @@ int ParseArguments(const CliCommand& command, const std::vector<std::string>& ar
 
 void PrintCommandUsage(const CliCommand& command, std::FILE* stream);
 
-// "orv: <subject>: <reason>" on stderr; returns the status given.
+// "orv: <subject>: <reason>" on stderr; returns the status given. On a thread that holds a
+// CliMessageCapture the line is kept there instead.
 int ReportError(const std::string& subject, const std::string& reason, int status);
+// "orv: note: <subject>: <text>" on stderr, or kept by the thread's CliMessageCapture.
+void ReportNote(const std::string& subject, const std::string& text);
+
+// While one lives, ReportError and ReportNote on its thread keep their lines here instead of
+// writing them, so that a batch row can carry its error and print its notes with the rest of
+// its lines. Captures do not nest.
+class CliMessageCapture {
+ public:
+  CliMessageCapture();
+  ~CliMessageCapture();
+  CliMessageCapture(const CliMessageCapture&) = delete;
+  CliMessageCapture& operator=(const CliMessageCapture&) = delete;
+
+  std::string errorSubject;  // of the first error; empty when none
+  std::string errorReason;
+  std::vector<std::string> notes;  // whole lines, without their newline
+};
+
+// What an error about a command's arguments names: the photograph, its first positional,
+// when there is one, else the command.
+std::string ErrorSubject(const CliCommand& command, const CliArguments& parsed);
 
 // A whole-number value; false for anything else (a sign, digits, nothing after them).
 bool ParseInteger(const std::string& text, int& value);
@@ -58,7 +80,7 @@ bool ParseDecimal(const std::string& text, double& value);
 // The fields of one result, in the order added. Printed as one JSON object, numbers in
 // full precision, or as "key: value" lines for people, numbers to 7 significant digits so
 // that values that went through 32-bit floats print without their noise (2250.0, not
-// 2250.0000558793536). A number that is not finite is stored as 0, so neither form can
+// 2250.0000558793536). A number that is not finite is stored as null, so neither form can
 // hold NaN or infinity.
 class CliResult {
  public:
@@ -69,6 +91,11 @@ class CliResult {
   void Add(const std::string& key, double value);
   void Add(const std::string& key, nlohmann::ordered_json value);
   void Add(const std::string& key, bool value);
+  // A value whose precision is a 32-bit float's: stored as the shortest decimal that gives
+  // that float back (1500, not 1499.9999776482584).
+  void AddFloat(const std::string& key, double value);
+
+  const nlohmann::ordered_json& Fields() const { return fields_; }
 
   void Print(bool json, std::FILE* stream) const;
 
@@ -79,3 +106,7 @@ class CliResult {
 // The double a reader of the float's shortest decimal spelling would get (5.4f prints as
 // 5.4, not 5.400000095367432); 0 for a value that is not finite.
 double FloatForDisplay(float value);
+
+// Whether two paths name one existing file (the same device and inode: hard and symbolic
+// links included).
+bool SameExistingFile(const std::string& a, const std::string& b);

@@ -21,11 +21,13 @@ int RunConvert(const CliCommand& command, const std::vector<std::string>& argume
   int quality = kDefaultQuality;
   if (const std::vector<std::string>* values = parsed.Values("--quality")) {
     if (!ParseInteger(values->front(), quality) || quality < 0 || quality > 100) {
-      return ReportError(command.name,
+      return ReportError(input,
                          "malformed quality '" + values->front() + "' (use 0 to 100)",
                          kExitUsage);
     }
   }
+  if (SameExistingFile(output, input))
+    return ReportError(output, "the output is the input itself", kExitUsage);
   CImageFile file;
   const ImageFormat outputFormat = file.FormatFromExtension(output);
   if (outputFormat == FormatAuto) {

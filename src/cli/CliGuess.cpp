@@ -26,6 +26,9 @@ int RunGuess(const CliCommand& command, const std::vector<std::string>& argument
   if (const int status = run.PlaceOutline(corners, path); status >= 0) return status;
 
   CTextureDlg& dialog = run.Dialog();
+  // Corners that give no texture give no ratio either: texture's refusal, word for word.
+  if (dialog.TextureState() != CTextureDlg::kPresent)
+    return ReportError(path, run.FailureReason(), kExitFailure);
   CliResult result;
   AddFocalFields(result, dialog);
   result.Add("guessed_ratio", dialog.GuessedRatio());

@@ -13,6 +13,7 @@
 #include "geometry/RatioEstimate.h"
 #include "geometry/Rounding.h"
 #include "geometry/TextureConstraints.h"
+#include "imageio/ExifReader.h"
 #include "imageio/ImageFormats.h"
 
 CliDialog::CliDialog() {
@@ -37,10 +38,16 @@ std::string CliDialog::FailureReason() const {
 int CliDialog::OpenPhoto(const std::string& path, const PhotoOptions& options,
                          const PhotoRegion* needed) {
   dialog_.SetAutoOrient(options.autoOrient);
-  if (needed != nullptr) {
-    dialog_.OpenImagePart(path, *needed);
-  } else {
-    dialog_.OpenImage(path);
+  {
+    ExifDiagnostics diagnostics;
+    if (needed != nullptr) {
+      dialog_.OpenImagePart(path, *needed);
+    } else {
+      dialog_.OpenImage(path);
+    }
+    if (options.verbose) {
+      for (const std::string& message : diagnostics.messages) ReportNote(path, message);
+    }
   }
   if (dialog_.SourceState() != CTextureDlg::kPresent)
     return ReportError(path, FailureReason(), kExitFailure);
@@ -65,7 +72,7 @@ double GivenFocalPixels(const PhotoOptions& options, int width, int height) {
 
 std::vector<CliOption> PhotoOptionList() {
   return {{"--no-auto-orient", 0}, {"--focal-length", 1}, {"--sensor-width", 1},
-          {"--focal-35mm", 1},     {"--focal-px", 1}};
+          {"--focal-35mm", 1},     {"--focal-px", 1},     {"--verbose", 0}};
 }
 
 std::vector<CliOption> WithPhotoOptions(std::vector<CliOption> options) {
@@ -75,6 +82,7 @@ std::vector<CliOption> WithPhotoOptions(std::vector<CliOption> options) {
 
 int ParsePhotoOptions(const CliCommand& command, const CliArguments& parsed, PhotoOptions& options) {
   options.autoOrient = !parsed.Has("--no-auto-orient");
+  options.verbose = parsed.Has("--verbose");
   struct Length {
     const char* name;
     double* value;
@@ -88,19 +96,19 @@ int ParsePhotoOptions(const CliCommand& command, const CliArguments& parsed, Pho
     const std::vector<std::string>* values = parsed.Values(length.name);
     if (values == nullptr) continue;
     if (!ParseDecimal(values->front(), *length.value) || !(*length.value > 0))
-      return ReportError(command.name,
+      return ReportError(ErrorSubject(command, parsed),
                          std::string("malformed ") + length.name + " '" + values->front() +
                              "' (use a positive number)",
                          kExitUsage);
   }
   const int forms = (lens > 0 || sensor > 0) + (equivalent > 0) + (pixels > 0);
   if (forms > 1)
-    return ReportError(command.name,
+    return ReportError(ErrorSubject(command, parsed),
                        "give the focal length one way: --focal-length with --sensor-width, "
                        "--focal-35mm or --focal-px",
                        kExitUsage);
   if ((lens > 0) != (sensor > 0))
-    return ReportError(command.name, "--focal-length and --sensor-width go together",
+    return ReportError(ErrorSubject(command, parsed), "--focal-length and --sensor-width go together",
                        kExitUsage);
   if (lens > 0) {
     options.focal = PhotoOptions::Focal::LensAndSensor;
@@ -154,13 +162,26 @@ int CliDialog::PlaceOutline(const Point (&corners)[4], const std::string& photoP
   }
   Point ordered[4] = {corners[0], corners[1], corners[2], corners[3]};
   OrderAroundCentre(ordered);
+  // Two equal corners or three on one line enclose no wall: the homography through them is
+  // singular, and whatever a build made of them would not be the wall.
+  for (int k = 0; k < 4; ++k) {
+    const Point& a = ordered[k];
+    const Point& b = ordered[(k + 1) % 4];
+    const Point& c = ordered[(k + 2) % 4];
+    const int64_t cross = (int64_t{b.x} - a.x) * (int64_t{c.y} - b.y) -
+                          (int64_t{b.y} - a.y) * (int64_t{c.x} - b.x);
+    if (cross == 0)
+      return ReportError(photoPath, "the corners enclose no wall (two are equal or three lie on one line)",
+                         kExitFailure);
+  }
   dialog_.PlaceOutline(ordered);
   return -1;
 }
 
 int ParseCorners(const CliCommand& command, const CliArguments& parsed, Point (&corners)[4]) {
   const std::vector<std::string>* values = parsed.Values("--corners");
-  if (values == nullptr) return ReportError(command.name, "--corners is required", kExitUsage);
+  if (values == nullptr)
+    return ReportError(ErrorSubject(command, parsed), "--corners is required", kExitUsage);
   for (int i = 0; i < 4; ++i) {
     const std::string& text = (*values)[i];
     const size_t comma = text.find(',');
@@ -168,7 +189,8 @@ int ParseCorners(const CliCommand& command, const CliArguments& parsed, Point (&
     double y = 0;
     if (comma == std::string::npos || !ParseDecimal(text.substr(0, comma), x) ||
         !ParseDecimal(text.substr(comma + 1), y)) {
-      return ReportError(command.name, "malformed point '" + text + "' (use X,Y)", kExitUsage);
+      return ReportError(ErrorSubject(command, parsed), "malformed point '" + text + "' (use X,Y)",
+                         kExitUsage);
     }
     // The outline holds whole pixels.
     corners[i] = {RoundHalfUp(x), RoundHalfUp(y)};
@@ -183,8 +205,6 @@ nlohmann::ordered_json CornersJson(const std::vector<Point>& corners) {
 }
 
 namespace {
-
-constexpr int kDefaultQuality = 95;
 
 // The texture's formats: the save options' rows of the format table. --format takes a
 // row's name in lower case and passes its save extension to the texture writer; OUT's
@@ -239,88 +259,129 @@ bool CoveringSizeLimited(const std::vector<Point>& ordered, int faceWidth, int f
 
 int RunTexture(const CliCommand& command, const std::vector<std::string>& arguments) {
   CliArguments parsed;
-  if (const int status = ParseArguments(command, arguments,
-                                        WithPhotoOptions({{"--corners", 4}, {"-o", 1},
-                                                          {"--size", 1}, {"--face", 1},
-                                                          {"--guess", 0}, {"--format", 1},
-                                                          {"--quality", 1}, {"--filter", 1},
-                                                          {"--json", 0}}),
-                                        1, parsed);
-      status >= 0) {
+  std::vector<CliOption> options = TextureOptionList();
+  options.push_back({"--json", 0});
+  if (const int status = ParseArguments(command, arguments, options, 1, parsed); status >= 0)
     return status;
-  }
-  Point corners[4];
-  if (const int status = ParseCorners(command, parsed, corners); status >= 0) return status;
-  PhotoOptions photoOptions;
-  if (const int status = ParsePhotoOptions(command, parsed, photoOptions); status >= 0)
+  TextureRequest request;
+  if (const int status = ParseTextureRequest(command, parsed, request); status >= 0)
+    return status;
+  CliDialog run;
+  const PhotoRegion needed = TextureReadRegion(request);
+  if (const int status =
+          run.OpenPhoto(request.photo, request.photoOptions, needed.IsEmpty() ? nullptr : &needed);
+      status >= 0)
+    return status;
+  CliResult result;
+  if (const int status = MakeTexture(run, request, result); status >= 0) return status;
+  result.Print(parsed.Has("--json"), stdout);
+  return kExitOk;
+}
+
+}  // namespace
+
+std::vector<CliOption> TextureOptionList() {
+  return WithPhotoOptions({{"--corners", 4},
+                           {"-o", 1},
+                           {"--size", 1},
+                           {"--face", 1},
+                           {"--guess", 0},
+                           {"--format", 1},
+                           {"--quality", 1},
+                           {"--filter", 1}});
+}
+
+int ParseTextureRequest(const CliCommand& command, const CliArguments& parsed,
+                        TextureRequest& request) {
+  const std::string subject = ErrorSubject(command, parsed);
+  request.photo = parsed.positional.empty() ? std::string() : parsed.positional[0];
+  if (const int status = ParseCorners(command, parsed, request.corners); status >= 0)
+    return status;
+  if (const int status = ParsePhotoOptions(command, parsed, request.photoOptions); status >= 0)
     return status;
   const std::vector<std::string>* outValues = parsed.Values("-o");
-  if (outValues == nullptr) return ReportError(command.name, "-o OUT is required", kExitUsage);
-  const std::string& output = outValues->front();
+  if (outValues == nullptr) return ReportError(subject, "-o OUT is required", kExitUsage);
+  request.output = outValues->front();
+  const std::string& output = request.output;
 
-  int sizeWidth = 0;
-  int sizeHeight = 0;
   const std::vector<std::string>* size = parsed.Values("--size");
-  if (size != nullptr && (!ParsePair(size->front(), 'x', sizeWidth, sizeHeight) ||
-                          sizeWidth < 1 || sizeHeight < 1)) {
-    return ReportError(command.name, "malformed size '" + size->front() + "' (use WxH)",
-                       kExitUsage);
+  if (size != nullptr && (!ParsePair(size->front(), 'x', request.sizeWidth, request.sizeHeight) ||
+                          request.sizeWidth < 1 || request.sizeHeight < 1)) {
+    return ReportError(subject, "malformed size '" + size->front() + "' (use WxH)", kExitUsage);
   }
-  int faceWidth = 1;
-  int faceHeight = 1;
+  request.explicitSize = size != nullptr;
   if (const std::vector<std::string>* face = parsed.Values("--face")) {
-    if (size != nullptr) return ReportError(command.name, "--size and --face exclude each other", kExitUsage);
-    if (!ParsePair(face->front(), ':', faceWidth, faceHeight) || faceWidth < 1 || faceHeight < 1)
-      return ReportError(command.name, "malformed face '" + face->front() + "' (use W:H)",
-                         kExitUsage);
+    if (size != nullptr)
+      return ReportError(subject, "--size and --face exclude each other", kExitUsage);
+    if (!ParsePair(face->front(), ':', request.faceWidth, request.faceHeight) ||
+        request.faceWidth < 1 || request.faceHeight < 1)
+      return ReportError(subject, "malformed face '" + face->front() + "' (use W:H)", kExitUsage);
   }
-  std::string extension;
+  std::string fromOutput;
+  const bool outputKnown = ExtensionFromOutput(output, fromOutput);
   if (const std::vector<std::string>* format = parsed.Values("--format")) {
-    if (!ExtensionFromFormat(format->front(), extension))
-      return ReportError(command.name,
+    if (!ExtensionFromFormat(format->front(), request.extension))
+      return ReportError(subject,
                          "unknown format '" + format->front() + "' (use " + FormatWords() + ")",
                          kExitUsage);
-  } else if (!ExtensionFromOutput(output, extension)) {
+    // An extension of another image format would name the file for what it does not hold.
+    const ImageFormatRow* named = FindImageFormatByExtension(FilePath(output).Extension());
+    const ImageFormatRow* chosen = FindImageFormatByExtension(request.extension);
+    if (named != nullptr && chosen != nullptr && named->format != chosen->format)
+      return ReportError(output,
+                         "--format " + format->front() + " disagrees with the extension '." +
+                             std::string(FilePath(output).Extension()) + "'",
+                         kExitUsage);
+  } else if (outputKnown) {
+    request.extension = fromOutput;
+  } else {
     return ReportError(output,
                        "unknown output format (use " + ExtensionList(SaveFormatRows()) +
                            ", or --format)",
                        kExitUsage);
   }
-  int quality = kDefaultQuality;
   if (const std::vector<std::string>* values = parsed.Values("--quality")) {
-    if (!ParseInteger(values->front(), quality) || quality < 0 || quality > 100)
-      return ReportError(command.name, "malformed quality '" + values->front() + "' (use 0 to 100)",
+    if (!ParseInteger(values->front(), request.quality) || request.quality < 0 ||
+        request.quality > 100)
+      return ReportError(subject, "malformed quality '" + values->front() + "' (use 0 to 100)",
                          kExitUsage);
   }
-  bool smooth = false;
   if (const std::vector<std::string>* filter = parsed.Values("--filter")) {
     if (filter->front() != "bilinear" && filter->front() != "area")
-      return ReportError(command.name,
-                         "unknown filter '" + filter->front() + "' (use bilinear or area)",
+      return ReportError(subject, "unknown filter '" + filter->front() + "' (use bilinear or area)",
                          kExitUsage);
-    smooth = filter->front() == "area";
+    request.smooth = filter->front() == "area";
   }
+  request.guess = parsed.Has("--guess");
+  if (SameExistingFile(output, request.photo))
+    return ReportError(output, "the output is the photograph itself", kExitUsage);
+  return -1;
+}
 
-  const std::string& path = parsed.positional[0];
-  CliDialog run;
-  CTextureDlg& dialog = run.Dialog();
-  dialog.SetFaceSize(faceWidth, faceHeight);
-  dialog.SetSmoothReduction(smooth);
+PhotoRegion TextureReadRegion(const TextureRequest& request) {
   // The bilinear texture reads nothing outside the outline's box: only that part is
   // decoded. The smooth one averages footprints that reach past it.
-  const PhotoRegion needed = OutlineReadRegion(corners, 4);
-  if (const int status = run.OpenPhoto(path, photoOptions, smooth ? nullptr : &needed);
-      status >= 0)
-    return status;
+  if (request.smooth) return PhotoRegion{};
+  return OutlineReadRegion(request.corners, 4);
+}
+
+int MakeTexture(CliDialog& run, const TextureRequest& request, CliResult& result) {
+  const std::string& path = request.photo;
+  CTextureDlg& dialog = run.Dialog();
+  dialog.SetFaceSize(request.faceWidth, request.faceHeight);
+  dialog.SetSmoothReduction(request.smooth);
   // A new outline at the face ratio, then the explicit size and the guessed ratio.
-  if (const int status = run.PlaceOutline(corners, path); status >= 0) return status;
-  bool limited = CoveringSizeLimited(dialog.Outline().orderedCorners, faceWidth, faceHeight);
-  if (size != nullptr && dialog.TextureState() == CTextureDlg::kPresent) {
-    limited = !WithinTextureLimits(sizeWidth) || !WithinTextureLimits(sizeHeight);
-    dialog.BuildTexture(sizeWidth, sizeHeight, SizeMode::Explicit, 0);
+  if (const int status = run.PlaceOutline(request.corners, path); status >= 0) return status;
+  if (dialog.TextureState() != CTextureDlg::kPresent)
+    return ReportError(path, run.FailureReason(), kExitFailure);
+  bool limited = CoveringSizeLimited(dialog.Outline().orderedCorners, request.faceWidth,
+                                     request.faceHeight);
+  if (request.explicitSize) {
+    limited = !WithinTextureLimits(request.sizeWidth) || !WithinTextureLimits(request.sizeHeight);
+    dialog.BuildTexture(request.sizeWidth, request.sizeHeight, SizeMode::Explicit, 0);
     dialog.SyncRatioFromSize();
   }
-  if (parsed.Has("--guess") && dialog.TextureState() == CTextureDlg::kPresent) {
+  if (request.guess && dialog.TextureState() == CTextureDlg::kPresent) {
     // Guess keeps the width and derives the height; one outside the limits makes the
     // rule fit the size anew.
     int width = 0;
@@ -333,19 +394,19 @@ int RunTexture(const CliCommand& command, const std::vector<std::string>& argume
   if (dialog.TextureState() != CTextureDlg::kPresent)
     return ReportError(path, run.FailureReason(), kExitFailure);
 
-  if (!dialog.SaveTexture(output, extension, quality))
-    return ReportError(output, run.FailureReason(), kExitFailure);
+  if (!dialog.SaveTexture(request.output, request.extension, request.quality))
+    return ReportError(request.output, run.FailureReason(), kExitFailure);
 
   int width = 0;
   int height = 0;
   ReadSizeText(dialog.Fields().widthText, width);
   ReadSizeText(dialog.Fields().heightText, height);
   if (limited) {
-    std::fprintf(stderr, "orv: note: texture size fitted into %d..%d pixels a side: %dx%d\n",
-                 kMinTextureSize, kMaxTextureSize, width, height);
+    ReportNote(path, "texture size fitted into " + std::to_string(kMinTextureSize) + ".." +
+                         std::to_string(kMaxTextureSize) + " pixels a side: " +
+                         std::to_string(width) + "x" + std::to_string(height));
   }
-  CliResult result;
-  result.Add("file", output);
+  result.Add("file", request.output);
   result.Add("width", width);
   result.Add("height", height);
   result.Add("ratio", double(width) / height);
@@ -354,11 +415,8 @@ int RunTexture(const CliCommand& command, const std::vector<std::string>& argume
   AddRatioRange(result, dialog);
   AddFocalFields(result, dialog);
   result.Add("ordered_corners", CornersJson(dialog.Outline().orderedCorners));
-  result.Print(parsed.Has("--json"), stdout);
-  return kExitOk;
+  return -1;
 }
-
-}  // namespace
 
 const CliCommand kTextureCommand = {
     "texture",

@@ -38,9 +38,13 @@ struct PhotoOptions {
   Focal focal = Focal::FromPhoto;
   double first = 0;   // millimetres of the lens or the 35 mm equivalent, or pixels
   double second = 0;  // the sensor width in millimetres
+  bool verbose = false;  // the Exif reader's diagnostics become notes
+
+  bool operator==(const PhotoOptions&) const = default;
 };
 
-// --no-auto-orient, --focal-length MM, --sensor-width MM, --focal-35mm MM, --focal-px N.
+// --no-auto-orient, --focal-length MM, --sensor-width MM, --focal-35mm MM, --focal-px N,
+// --verbose.
 std::vector<CliOption> PhotoOptionList();
 // -1 when the options are well formed, else the exit status after the error line.
 int ParsePhotoOptions(const CliCommand& command, const CliArguments& parsed, PhotoOptions& options);
@@ -100,3 +104,36 @@ nlohmann::ordered_json CornersJson(const std::vector<Point>& corners);
 
 // Lower-case first letter message of the dialog, for an error line.
 std::string Reason(const std::string& message);
+
+constexpr int kDefaultQuality = 95;
+
+// What `orv texture` is asked to make, from its arguments or from a batch row.
+struct TextureRequest {
+  std::string photo;
+  Point corners[4];
+  PhotoOptions photoOptions;
+  std::string output;
+  bool explicitSize = false;  // --size, else the covering size at the face's ratio
+  int sizeWidth = 0;
+  int sizeHeight = 0;
+  int faceWidth = 1;
+  int faceHeight = 1;
+  bool guess = false;
+  std::string extension;  // the texture writer's
+  int quality = kDefaultQuality;
+  bool smooth = false;  // --filter area
+};
+
+// texture's options but --json, the photograph's among them.
+std::vector<CliOption> TextureOptionList();
+// The request from parsed arguments (the photograph the first positional); -1 when they are
+// well formed, else the exit status after the error line, which names the photograph or
+// the output it is about. An output that is the photograph itself is refused.
+int ParseTextureRequest(const CliCommand& command, const CliArguments& parsed,
+                        TextureRequest& request);
+// The part of the photograph the request reads; empty for the whole of it.
+PhotoRegion TextureReadRegion(const TextureRequest& request);
+// On the photograph the run has opened: places the outline, resolves the size, builds and
+// writes the texture and adds texture's fields to result. -1 on success, else the exit
+// status after the error line. Runs again on the same photograph for another wall.
+int MakeTexture(CliDialog& run, const TextureRequest& request, CliResult& result);

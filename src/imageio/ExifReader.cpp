@@ -28,6 +28,8 @@ constexpr uint64_t kLinkSlack = 20;
 // Bytes per component of formats 1 to 12.
 constexpr uint32_t kFormatBytes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
 
+thread_local ExifDiagnostics* tDiagnostics = nullptr;
+
 void Diagnose(bool quiet, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Diagnose(bool quiet, const char* format, ...) {
   if (quiet) return;
@@ -36,6 +38,10 @@ void Diagnose(bool quiet, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
+  if (tDiagnostics != nullptr) {
+    tDiagnostics->messages.emplace_back(message);
+    return;
+  }
   std::fprintf(stderr, "Nonfatal Error : %s\n", message);
 }
 
@@ -238,6 +244,9 @@ void ExifParser::Finish() {
 }
 
 }  // namespace
+
+ExifDiagnostics::ExifDiagnostics() { tDiagnostics = this; }
+ExifDiagnostics::~ExifDiagnostics() { tDiagnostics = nullptr; }
 
 namespace {
 

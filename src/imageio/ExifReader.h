@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The camera values read from an Exif block; every field is 0 when absent.
 struct ExifInfo {
@@ -17,6 +19,18 @@ struct ExifInfo {
 // fails and never reads outside the block; structural faults are written to stderr as
 // "Nonfatal Error : ..." lines and leave the fields gathered so far.
 ExifInfo ParseExif(const uint8_t* block, size_t length);
+
+// While one lives, ParseExif's diagnostics on its thread are kept in it (the message after
+// "Nonfatal Error : ") instead of going to stderr. They do not nest.
+class ExifDiagnostics {
+ public:
+  ExifDiagnostics();
+  ~ExifDiagnostics();
+  ExifDiagnostics(const ExifDiagnostics&) = delete;
+  ExifDiagnostics& operator=(const ExifDiagnostics&) = delete;
+
+  std::vector<std::string> messages;
+};
 
 // The orientation alone (0 when absent), without diagnostics: for a reader that must know
 // it before decoding, the block being parsed again by whoever reports on it.

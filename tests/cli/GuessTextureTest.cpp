@@ -195,19 +195,19 @@ TEST_F(GuessTextureTest, ErrorsReportOneLineAndLeaveNoOutput) {
        "No such file or directory"},
       {{"guess", photo_, "--corners", "1,1", "2,1", "2,2", "1600,2"}, 2, photo_},
       {{"guess", photo_, "--corners", "1,1", "2,1", "2,2", "-1,2"}, 2, photo_},
-      {{"guess", photo_, "--corners", "1,1", "2,1", "2,2", "x"}, 2, "guess"},
-      {{"guess", photo_}, 2, "guess"},
+      {{"guess", photo_, "--corners", "1,1", "2,1", "2,2", "x"}, 2, photo_},
+      {{"guess", photo_}, 2, photo_},
       // Three corners: the next option is not taken for the fourth.
       {{"guess", photo_, "--corners", "1,1", "2,1", "2,2", "--json"}, 2, "guess"},
       {{"texture", photo_, "--corners", "1,1", "2,1", "2,2", "-o", out}, 2, "texture"},
-      {Join({"texture", photo_, "-o", out, "--size", "wide"}, Corners({0, 1, 2, 3})), 2, "texture"},
-      {Join({"texture", photo_, "-o", out, "--face", "0:1"}, Corners({0, 1, 2, 3})), 2, "texture"},
-      {Join({"texture", photo_, "-o", out, "--quality", "101"}, Corners({0, 1, 2, 3})), 2, "texture"},
-      {Join({"texture", photo_, "-o", out, "--format", "gif"}, Corners({0, 1, 2, 3})), 2, "texture",
+      {Join({"texture", photo_, "-o", out, "--size", "wide"}, Corners({0, 1, 2, 3})), 2, photo_},
+      {Join({"texture", photo_, "-o", out, "--face", "0:1"}, Corners({0, 1, 2, 3})), 2, photo_},
+      {Join({"texture", photo_, "-o", out, "--quality", "101"}, Corners({0, 1, 2, 3})), 2, photo_},
+      {Join({"texture", photo_, "-o", out, "--format", "gif"}, Corners({0, 1, 2, 3})), 2, photo_,
        "unknown format 'gif' (use jpeg, tiff, bmp or png)"},
       {Join({"texture", photo_, "-o", folder_ + "/failed.gif"}, Corners({0, 1, 2, 3})), 2,
        folder_ + "/failed.gif", "unknown output format (use jpg, jpeg, tif, tiff, bmp or png, or --format)"},
-      {Join({"texture", photo_}, Corners({0, 1, 2, 3})), 2, "texture"},
+      {Join({"texture", photo_}, Corners({0, 1, 2, 3})), 2, photo_},
       {Join({"texture", photo_, "-o", folder_ + "/no/such/folder.png"}, Corners({0, 1, 2, 3})), 1,
        folder_ + "/no/such/folder.png", "No such file or directory"},
       // A dart, not convex: the texture cannot be built.
@@ -310,7 +310,7 @@ TEST_F(GuessTextureTest, FocalLengthGivenByTheUser) {
   for (const auto& options : refused) {
     OrvRun run = Orv(Join(Join({"guess", photo_}, options), Corners({0, 1, 2, 3})));
     EXPECT_EQ(run.status, 2) << options[0];
-    EXPECT_EQ(run.err.rfind("orv: guess: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("orv: " + photo_ + ": ", 0), 0u) << run.err;
   }
 }
 

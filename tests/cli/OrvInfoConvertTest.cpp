@@ -238,18 +238,18 @@ TEST_F(OrvTest, ConvertFailures) {
   const std::string out = folder_.File("out.png");
   ExpectFailure(Orv({"convert", folder_.File("missing.bmp"), out}), 1, folder_.File("missing.bmp"),
                 "No such file or directory");
-  ExpectFailure(Orv({"convert", photo, out, "--quality", "high"}), 2, "convert");
+  ExpectFailure(Orv({"convert", photo, out, "--quality", "high"}), 2, photo);
   ExpectFailure(Orv({"convert", photo, out, "--quality"}), 2, "convert");
   for (const char* quality : {"--quality=101", "--quality=1000", "--quality=-5", "--quality=-1"})
-    ExpectFailure(Orv({"convert", photo, out, quality}), 2, "convert");
+    ExpectFailure(Orv({"convert", photo, out, quality}), 2, photo);
   // Numbers beyond int are refused, never wrapped (4294967298 is 2 modulo 2^32).
   for (const char* quality : {"2147483647", "2147483648", "4294967298", "-2147483649", "+-5"}) {
-    ExpectFailure(Orv({"convert", photo, out, "--quality", quality}), 2, "convert",
+    ExpectFailure(Orv({"convert", photo, out, "--quality", quality}), 2, photo,
                   std::string("malformed quality '") + quality + "' (use 0 to 100)");
   }
   ExpectFailure(Orv({"texture", photo, "-o", out, "--size", "4294967298x2", "--corners", "1,1",
                      "9,1", "9,9", "1,9"}),
-                2, "texture", "malformed size '4294967298x2' (use WxH)");
+                2, photo, "malformed size '4294967298x2' (use WxH)");
   ExpectFailure(Orv({"convert", photo, folder_.File("out.gif")}), 2, folder_.File("out.gif"));
   ExpectFailure(Orv({"convert", photo}), 2, "convert");
   ExpectFailure(Orv({"convert", photo, folder_.File("no/such/folder/out.png")}), 1,
