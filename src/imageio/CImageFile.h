@@ -29,8 +29,9 @@ class CImageFile : public ImageCodec {
   virtual int GetJpegQuality() const;
 
   // Asks the loads that follow for the pixels of this region only: a JPEG load then
-  // decodes just the rows and columns that hold it (with a margin), every other format
-  // the whole picture. An empty region (the default) asks for the whole photograph.
+  // decodes just the rows and columns that hold it (with a margin), a PNG or TIFF load
+  // keeps just those (a PNG's rows above them still decoded, an interlaced one whole),
+  // every other format the whole picture. An empty region (the default) asks for the whole photograph.
   // With `upright`, a JPEG is delivered turned upright by its Exif orientation (the load
   // must keep the APP1 block), the region being one of the upright photograph.
   void SetDecodeRegion(const PhotoRegion& region, bool upright = false) {

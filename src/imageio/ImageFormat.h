@@ -15,8 +15,8 @@ enum ImageFormat : int32_t {
 // Load flags.
 constexpr int LoadKeepApp1 = 1;
 constexpr int LoadEstimateQuality = 2;
-// The reader may deliver Bgr where it would deliver Rgb (the JPEG reader does, at no cost);
-// the caller converts what arrives to the layout it keeps.
+// The reader may deliver Bgr where it would deliver 8-bit Rgb (the JPEG, PNG and TIFF readers
+// do, in their own row copies); the caller converts what arrives to the layout it keeps.
 constexpr int LoadPreferBgr = 4;
 // Save flags.
 constexpr int SaveWriteApp1 = 1;

@@ -40,6 +40,24 @@ bool ReadJpegFile(const std::string& path, RasterImage& image, CImageFile& file,
   return ReadJpeg(path, image, file, request, part, reason);
 }
 
+// A PNG's pixels are used as stored: the region needs no turning.
+bool ReadPngFile(const std::string& path, RasterImage& image, CImageFile& file, int flags,
+                 PhotoPart& part, std::string& reason) {
+  PngReadRequest request;
+  request.bgr = (flags & LoadPreferBgr) != 0;
+  request.region = file.DecodeRegion();
+  return ReadPng(path, image, file, request, part, reason);
+}
+
+// A TIFF's pixels are used as stored: the region needs no turning.
+bool ReadTiffFile(const std::string& path, RasterImage& image, CImageFile& file, int flags,
+                  PhotoPart& part, std::string& reason) {
+  TiffReadRequest request;
+  request.bgr = (flags & LoadPreferBgr) != 0;
+  request.region = file.DecodeRegion();
+  return ReadTiff(path, image, request, part, reason);
+}
+
 template <bool (*Write)(const std::string&, const RasterImage&, std::string&)>
 bool WritePlain(const std::string& path, const RasterImage& image, const CImageFile&, int, int,
                 std::string& reason) {
@@ -98,11 +116,11 @@ const std::vector<ImageFormatRow>& ImageFormatTable() {
   static const std::vector<ImageFormatRow> table = {
       {FormatJpeg, "JPEG", {"jpg", "jpeg"}, ReadJpegFile, WriteJpegFile, JpegWrites,
        "8-bit RGB only", 1, 0, "jpg", true, 0, 0},
-      {FormatPng, "PNG", {"png", ""}, ReadWholeChecked<ReadPng>, WritePlain<WritePng>, PngWrites,
+      {FormatPng, "PNG", {"png", ""}, ReadPngFile, WritePlain<WritePng>, PngWrites,
        "8- or 16-bit gray, RGB or 4-channel only", 2, 3, "png", false, 3, 2},
       {FormatBmp, "BMP", {"bmp", ""}, ReadWholeChecked<ReadBmp>, WritePlain<WriteBmp>, BmpWrites,
        "8-bit RGB only", 0, 2, "bmp", false, 1, 1},
-      {FormatTiff, "TIFF", {"tif", "tiff"}, ReadWhole<ReadTiff>, WritePlain<WriteTiff>, TiffWrites,
+      {FormatTiff, "TIFF", {"tif", "tiff"}, ReadTiffFile, WritePlain<WriteTiff>, TiffWrites,
        "8-bit RGB or 4-channel only", 3, 1, "tiff", false, 2, 3},
       {FormatTga, "TGA", {"tga", ""}, ReadWhole<ReadTga>, WritePlain<WriteTga>, TgaWrites,
        "4 bytes a pixel at most", 4, -1, "", false, -1, -1},

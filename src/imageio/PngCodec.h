@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "image/PhotoRegion.h"
 #include "image/RasterImage.h"
 
 class ImageCodec;
@@ -10,6 +11,18 @@ class ImageCodec;
 // Gray, RGB and RGBA PNGs of 8 or 16 bits, into Gray, Rgb or FourChannel BottomUp.
 [[nodiscard]] bool ReadPng(const std::string& path, RasterImage& image, const ImageCodec& codec,
                            std::string& reason);
+
+// What a PNG load is asked for beyond the whole picture as stored.
+struct PngReadRequest {
+  bool bgr = false;  // deliver 8-bit colour as Bgr, swapped by the library as it decodes
+  // Keep only these rows and columns (clamped to the picture; empty or missing it: all).
+  // The rows above are decoded and dropped, the rows below are not decoded; an interlaced
+  // file is always read whole.
+  PhotoRegion region;
+};
+// The same with a request; `part` tells where the image lies in the picture.
+[[nodiscard]] bool ReadPng(const std::string& path, RasterImage& image, const ImageCodec& codec,
+                           const PngReadRequest& request, PhotoPart& part, std::string& reason);
 // The layouts WritePng takes: Gray, Rgb or FourChannel, 8- or 16-bit.
 bool PngWrites(PixelFormat format, ChannelDepth depth);
 [[nodiscard]] bool WritePng(const std::string& path, const RasterImage& image,

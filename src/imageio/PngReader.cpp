@@ -4,6 +4,9 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
 
 #include "files/RegularFile.h"
 #include "imageio/CodecLimits.h"
@@ -75,7 +78,9 @@ bool FileCanHoldRows(std::FILE* file, png_uint_32 width, png_uint_32 height, int
   return rows / 1032 <= static_cast<uint64_t>(status.st_size);
 }
 
+// `spare` (outside the jump's reach) holds a whole row where only part of it is kept.
 bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec,
+            const PngReadRequest& request, PhotoPart& part, std::vector<uint8_t>& spare,
             std::string& reason) {
   png_structp png = context.png;
   png_infop info = context.info;
@@ -107,21 +112,47 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
     return Fail(reason, "PNG file too short for its " + std::to_string(width) + " x " +
                             std::to_string(height) + " pixels");
   }
-  const int rowCount = static_cast<int>(height);
-  if (!CreateImage(image, static_cast<int>(width), rowCount, format, depth, BottomUp, reason)) {
+  part = {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
+  // Passes revisit every row: an interlaced picture is read whole.
+  const PhotoRegion box =
+      png_get_interlace_type(png, info) != PNG_INTERLACE_NONE
+          ? PhotoRegion{0, 0, part.photoWidth, part.photoHeight}
+          : RegionToDecode(request.region, part.photoWidth, part.photoHeight);
+  const bool bgr = request.bgr && format == Rgb && depth == Depth8u;
+  if (bgr) format = Bgr;
+  const int rowCount = box.Height();
+  if (!CreateImage(image, box.Width(), rowCount, format, depth, BottomUp, reason)) {
     return false;
   }
   // 16-bit samples arrive big-endian; the image holds them little-endian.
   png_set_swap(png);
+  if (bgr) png_set_bgr(png);
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) !=
-      static_cast<size_t>(width) * static_cast<size_t>(image.BytesPerPixel())) {
+  const size_t pixelBytes = static_cast<size_t>(image.BytesPerPixel());
+  const size_t rowBytes = png_get_rowbytes(png, info);
+  if (rowBytes != static_cast<size_t>(width) * pixelBytes) {
     return Fail(reason, "PNG rows do not match the image's layout");
+  }
+  uint8_t* const* rows = image.Rows();
+  if (box.Width() != part.photoWidth || box.Height() != part.photoHeight) {
+    // The rows above the box are decoded into the spare row and dropped, those below are
+    // never decoded; a row narrower than the picture is cut from the spare row.
+    const bool wholeRows = box.Width() == part.photoWidth;
+    spare.resize(rowBytes);
+    const size_t offset = static_cast<size_t>(box.left) * pixelBytes;
+    const size_t keptBytes = static_cast<size_t>(box.Width()) * pixelBytes;
+    for (int y = 0; y < box.bottom; ++y) {
+      uint8_t* target = y >= box.top ? rows[rowCount - 1 - (y - box.top)] : nullptr;
+      png_read_row(png, target != nullptr && wholeRows ? target : spare.data(), nullptr);
+      if (target != nullptr && !wholeRows) std::memcpy(target, spare.data() + offset, keptBytes);
+    }
+    part.left = box.left;
+    part.top = box.top;
+    return true;
   }
   // The library decodes straight into the image's rows; the top row of the file lands in
   // table row height - 1.
-  uint8_t* const* rows = image.Rows();
   for (int pass = 0; pass < passes; ++pass) {
     for (int y = 0; y < rowCount; ++y) {
       png_read_row(png, rows[rowCount - 1 - y], nullptr);
@@ -135,6 +166,12 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
 
 bool ReadPng(const std::string& path, RasterImage& image, const ImageCodec& codec,
              std::string& reason) {
+  PhotoPart part;
+  return ReadPng(path, image, codec, PngReadRequest{}, part, reason);
+}
+
+bool ReadPng(const std::string& path, RasterImage& image, const ImageCodec& codec,
+             const PngReadRequest& request, PhotoPart& part, std::string& reason) {
   PngReadContext context{};
   context.file = OpenRegularStream(path, reason);
   if (context.file == nullptr) {
@@ -152,7 +189,13 @@ bool ReadPng(const std::string& path, RasterImage& image, const ImageCodec& code
     std::fclose(context.file);
     return Fail(reason, "not enough memory");
   }
-  const bool decoded = Decode(context, image, codec, reason);
+  std::vector<uint8_t> spare;
+  bool decoded = false;
+  try {
+    decoded = Decode(context, image, codec, request, part, spare, reason);
+  } catch (const std::bad_alloc&) {
+    decoded = Fail(reason, "not enough memory");
+  }
   png_destroy_read_struct(&context.png, &context.info, nullptr);
   std::fclose(context.file);
   return decoded;

@@ -2,7 +2,11 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
 
 #include "files/RegularFile.h"
 #include "imageio/CodecLimits.h"
@@ -107,10 +111,25 @@ bool FileCanHoldPicture(TIFF* tiff, int descriptor, uint32_t width, uint32_t len
   return true;
 }
 
+// Columns [left, left + count) of a decoded row, red and blue swapped.
+void CopySwapped(const uint8_t* row, int left, int count, uint8_t* out) {
+  const uint8_t* in = row + static_cast<size_t>(left) * 3;
+  for (int x = 0; x < count; ++x, in += 3, out += 3) {
+    out[0] = in[2];
+    out[1] = in[1];
+    out[2] = in[0];
+  }
+}
 
 }  // namespace
 
 bool ReadTiff(const std::string& path, RasterImage& image, std::string& reason) {
+  PhotoPart part;
+  return ReadTiff(path, image, TiffReadRequest{}, part, reason);
+}
+
+bool ReadTiff(const std::string& path, RasterImage& image, const TiffReadRequest& request,
+              PhotoPart& part, std::string& reason) {
   const int descriptor = OpenRegularFile(path, reason);
   if (descriptor < 0) {
     return false;
@@ -149,18 +168,49 @@ bool ReadTiff(const std::string& path, RasterImage& image, std::string& reason) 
   if (!FileCanHoldPicture(tiff, descriptor, width, length, samples, reason)) {
     return false;
   }
-  const int rows = static_cast<int>(length);
-  if (!CreateImage(image, static_cast<int>(width), rows, format, Depth8u, BottomUp, reason)) {
+  part = {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(length)};
+  const PhotoRegion box = RegionToDecode(request.region, part.photoWidth, part.photoHeight);
+  const bool bgr = request.bgr && format == Rgb;
+  const int rows = box.Height();
+  if (!CreateImage(image, box.Width(), rows, bgr ? Bgr : format, Depth8u, BottomUp, reason)) {
     return false;
   }
+  // A compressed strip is decoded from its first row: reading starts there, so strips above
+  // the box are never decoded, and the rows of its strip above the box are dropped.
+  uint32_t rowsPerStrip = 0;
+  if (TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) != 1 || rowsPerStrip == 0)
+    rowsPerStrip = length;
+  const int first = static_cast<int>(box.top - box.top % std::min(rowsPerStrip, length));
+  // Rows the library can decode in place are read straight into the image; the others go
+  // through a spare row and are cut (and swapped) from it.
+  const bool direct = !bgr && box.Width() == part.photoWidth && first == box.top;
+  std::vector<uint8_t> spare;
+  if (!direct) {
+    try {
+      spare.resize(static_cast<size_t>(width) * samples);
+    } catch (const std::bad_alloc&) {
+      return Fail(reason, "not enough memory");
+    }
+  }
+  const size_t offset = static_cast<size_t>(box.left) * samples;
+  const size_t keptBytes = static_cast<size_t>(box.Width()) * samples;
   // The file's first row is the top of the picture.
   uint8_t* const* table = image.Rows();
-  for (int r = 0; r < rows; ++r) {
-    if (TIFFReadScanline(tiff, table[rows - 1 - r], static_cast<uint32_t>(r), 0) < 0) {
+  for (int r = first; r < box.bottom; ++r) {
+    uint8_t* target = r >= box.top ? table[rows - 1 - (r - box.top)] : nullptr;
+    if (TIFFReadScanline(tiff, direct ? target : spare.data(), static_cast<uint32_t>(r), 0) < 0) {
       return Fail(reason, messages.error[0] != '\0'
                               ? std::string(messages.error)
                               : "TIFF row " + std::to_string(r) + " cannot be read");
     }
+    if (target == nullptr) continue;
+    if (bgr) {
+      CopySwapped(spare.data(), box.left, box.Width(), target);
+    } else if (!direct) {
+      std::memcpy(target, spare.data() + offset, keptBytes);
+    }
   }
+  part.left = box.left;
+  part.top = box.top;
   return true;
 }
