@@ -58,6 +58,8 @@ const CliCommand kGuessCommand = {
     "  --focal-length MM           with --sensor-width MM: the lens and the sensor's longer side\n"
     "  --focal-35mm MM             or the 35 mm-equivalent focal length\n"
     "  --focal-px N                or the focal length in pixels\n"
+    "  --principal-point X,Y       where the optical axis meets the photograph, in its\n"
+    "                              pixels (default: the centre; give it for a crop)\n"
     "  --json                      print one JSON object instead of key: value lines\n",
     RunGuess,
 };

@@ -43,6 +43,8 @@ int RunInfo(const CliCommand& command, const std::vector<std::string>& arguments
   result.Add("focal_length_35mm", FloatForDisplay(photo.focalLength35mm));
   result.Add("focal_length_px", photo.focalLengthPx);
   result.Add("focal_length_source", FocalLengthSourceName(photo.focalSource));
+  const PointD principal = PrincipalPoint(photoOptions, width, height);
+  result.Add("principal_point", nlohmann::ordered_json::array({principal.x, principal.y}));
   result.Print(parsed.Has("--json"), stdout);
   return kExitOk;
 }
@@ -57,12 +59,14 @@ const CliCommand kInfoCommand = {
     "orientation, and prints width and height (as a viewer shows it), orientation (1..8,\n"
     "1 when absent), focal_length_mm, sensor_width_mm and focal_length_35mm (from Exif, 0\n"
     "when absent), focal_length_px and focal_length_source (sensor, 35mm, focal_only,\n"
-    "default or given).\n"
+    "default or given) and principal_point.\n"
     "\n"
     "  --no-auto-orient      keep the stored pixels: width and height as stored\n"
     "  --focal-length MM     with --sensor-width MM: the lens and the sensor's longer side\n"
     "  --focal-35mm MM       or the 35 mm-equivalent focal length\n"
     "  --focal-px N          or the focal length in pixels\n"
+    "  --principal-point X,Y where the optical axis meets the photograph, in its\n"
+    "                        pixels (default: the centre; give it for a crop)\n"
     "  --json                print one JSON object instead of key: value lines\n",
     RunInfo,
 };

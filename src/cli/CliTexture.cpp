@@ -53,13 +53,14 @@ int CliDialog::OpenPhoto(const std::string& path, const PhotoOptions& options,
     return ReportError(path, FailureReason(), kExitFailure);
   const double given = GivenFocalPixels(options, dialog_.SourceWidth(), dialog_.SourceHeight());
   if (given > 0) dialog_.GiveFocalLength(given);
+  if (options.principalGiven) dialog_.GivePrincipalPoint(options.principal);
   return -1;
 }
 
 double GivenFocalPixels(const PhotoOptions& options, int width, int height) {
   switch (options.focal) {
     case PhotoOptions::Focal::LensAndSensor:
-      return std::max(width, height) * options.first / options.second;
+      return FocalLengthFromSensor(width, height, options.first, options.second);
     case PhotoOptions::Focal::Equivalent35mm:
       return FocalLengthFrom35mm(width, height, options.first);
     case PhotoOptions::Focal::Pixels:
@@ -72,7 +73,12 @@ double GivenFocalPixels(const PhotoOptions& options, int width, int height) {
 
 std::vector<CliOption> PhotoOptionList() {
   return {{"--no-auto-orient", 0}, {"--focal-length", 1}, {"--sensor-width", 1},
-          {"--focal-35mm", 1},     {"--focal-px", 1},     {"--verbose", 0}};
+          {"--focal-35mm", 1},     {"--focal-px", 1},     {"--principal-point", 1},
+          {"--verbose", 0}};
+}
+
+PointD PrincipalPoint(const PhotoOptions& options, int width, int height) {
+  return options.principalGiven ? options.principal : PhotoCentre(width, height);
 }
 
 std::vector<CliOption> WithPhotoOptions(std::vector<CliOption> options) {
@@ -121,12 +127,24 @@ int ParsePhotoOptions(const CliCommand& command, const CliArguments& parsed, Pho
     options.focal = PhotoOptions::Focal::Pixels;
     options.first = pixels;
   }
+  if (const std::vector<std::string>* values = parsed.Values("--principal-point")) {
+    // Any point: a photograph cropped from a corner of the frame has its axis outside.
+    const std::string& text = values->front();
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos || !ParseDecimal(text.substr(0, comma), options.principal.x) ||
+        !ParseDecimal(text.substr(comma + 1), options.principal.y))
+      return ReportError(command.name,
+                         "malformed --principal-point '" + text + "' (use X,Y)", kExitUsage);
+    options.principalGiven = true;
+  }
   return -1;
 }
 
 void AddFocalFields(CliResult& result, const CTextureDlg& dialog) {
   result.Add("focal_length_px", dialog.FocalLength());
   result.Add("focal_length_source", FocalLengthSourceName(dialog.Camera().focalSource));
+  const PointD principal = dialog.Camera().principalPoint;
+  result.Add("principal_point", nlohmann::ordered_json::array({principal.x, principal.y}));
 }
 
 void AddRatioRange(CliResult& result, const CTextureDlg& dialog) {
@@ -446,6 +464,8 @@ const CliCommand kTextureCommand = {
     "  --focal-length MM           with --sensor-width MM: the lens and the sensor's longer side\n"
     "  --focal-35mm MM             or the 35 mm-equivalent focal length\n"
     "  --focal-px N                or the focal length in pixels\n"
+    "  --principal-point X,Y       where the optical axis meets the photograph, in its\n"
+    "                              pixels (default: the centre; give it for a crop)\n"
     "  --json                      print one JSON object instead of key: value lines\n",
     RunTexture,
 };

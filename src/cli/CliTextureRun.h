@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CliCommon.h"
+#include "geometry/Homography.h"
 #include "geometry/Quadrangle.h"
 #include "platform/Prompts.h"
 #include "ui/CTextureDlg.h"
@@ -31,20 +32,23 @@ class CliPrompts : public platform::Prompts {
 };
 
 // What info, guess and texture accept about the photograph: whether it is turned upright,
-// and a focal length the user knows (one of three forms).
+// a focal length the user knows (one of three forms) and where the optical axis meets the
+// photograph, for one that was cropped off its centre.
 struct PhotoOptions {
   enum class Focal { FromPhoto, LensAndSensor, Equivalent35mm, Pixels };
   bool autoOrient = true;
   Focal focal = Focal::FromPhoto;
   double first = 0;   // millimetres of the lens or the 35 mm equivalent, or pixels
   double second = 0;  // the sensor width in millimetres
+  bool principalGiven = false;
+  PointD principal;  // in the photograph's pixels as the corners are given
   bool verbose = false;  // the Exif reader's diagnostics become notes
 
   bool operator==(const PhotoOptions&) const = default;
 };
 
 // --no-auto-orient, --focal-length MM, --sensor-width MM, --focal-35mm MM, --focal-px N,
-// --verbose.
+// --principal-point X,Y, --verbose.
 std::vector<CliOption> PhotoOptionList();
 // -1 when the options are well formed, else the exit status after the error line.
 int ParsePhotoOptions(const CliCommand& command, const CliArguments& parsed, PhotoOptions& options);
@@ -53,6 +57,8 @@ int ParsePhotoOptions(const CliCommand& command, const CliArguments& parsed, Pho
 double GivenFocalPixels(const PhotoOptions& options, int width, int height);
 // The given option list with the photograph's options after it.
 std::vector<CliOption> WithPhotoOptions(std::vector<CliOption> options);
+// The principal point the options give, else the centre of a width x height photograph.
+PointD PrincipalPoint(const PhotoOptions& options, int width, int height);
 
 // One dialog run without a window.
 class CliDialog {
@@ -93,7 +99,7 @@ int ParseCorners(const CliCommand& command, const CliArguments& parsed, Point (&
 // order of a convex outline in either direction giving the same one.
 void OrderAroundCentre(Point (&corners)[4]);
 
-// focal_length_px and focal_length_source.
+// focal_length_px, focal_length_source and principal_point.
 void AddFocalFields(CliResult& result, const CTextureDlg& dialog);
 // When the focal length is only a guess, guessed_ratio_range: the ratios for 24 and 70 mm
 // equivalent lenses, so that a user knows how far to trust guessed_ratio.

@@ -38,15 +38,18 @@ double FocalLengthFrom35mm(int width, int height, double focalLength35mm) {
   return focalLength35mm * Diagonal(width, height) / kFrameDiagonal;
 }
 
+double FocalLengthFromSensor(int width, int height, double focalLengthMm, double sensorWidthMm) {
+  return std::max(width, height) * focalLengthMm / sensorWidthMm;
+}
+
 FocalLengthEstimate EstimateFocalLength(int width, int height, const CameraFocalValues& camera) {
-  const double longer = std::max(width, height);
   const double focal = Given(camera.focalLengthMm);
   const double sensor = Given(camera.sensorWidthMm);
   const double equivalent = Given(camera.focalLength35mm);
   if (focal > 0 && PlausibleSensorWidth(sensor))
-    return {longer * focal / sensor, FocalLengthSource::Sensor};
+    return {FocalLengthFromSensor(width, height, focal, sensor), FocalLengthSource::Sensor};
   if (equivalent > 0)
     return {FocalLengthFrom35mm(width, height, equivalent), FocalLengthSource::Equivalent35mm};
   if (focal > 0) return {Diagonal(width, height) * focal * 0.17, FocalLengthSource::FocalOnly};
-  return {longer, FocalLengthSource::Default};
+  return {static_cast<double>(std::max(width, height)), FocalLengthSource::Default};
 }

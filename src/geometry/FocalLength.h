@@ -39,6 +39,8 @@ FocalLengthEstimate EstimateFocalLength(int width, int height, const CameraFocal
 
 // f = F35 * sqrt(W^2 + H^2) / sqrt(36^2 + 24^2): the equivalence cameras use.
 double FocalLengthFrom35mm(int width, int height, double focalLength35mm);
+// f = max(W, H) * F / S: the lens over the sensor's longer side, in pixels of that side.
+double FocalLengthFromSensor(int width, int height, double focalLengthMm, double sensorWidthMm);
 
 // The lenses a photograph is most likely taken with, as 35 mm equivalents.
 constexpr double kWideLens35mm = 24;

@@ -28,6 +28,7 @@ class Homography {
 
 struct PointD {
   double x = 0, y = 0;
+  friend bool operator==(const PointD&, const PointD&) = default;
 };
 
 // The homography taking source[i] to destination[i] (i < n) in the least-squares sense

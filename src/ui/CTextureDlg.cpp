@@ -172,7 +172,7 @@ void CTextureDlg::OpenImageRegion(const std::string& path, const PhotoRegion& ne
   camera_ = PhotoCamera();
   if (opened != PhotoOpenResult::FileFailed) {
     camera_ = {photo.focalLengthMm, photo.sensorWidthMm, photo.focalLength35mm,
-               photo.orientation, photo.focalSource};
+               photo.orientation, photo.focalSource, PointD()};
   }
   switch (opened) {
     case PhotoOpenResult::FileFailed:
@@ -195,6 +195,7 @@ void CTextureDlg::OpenImageRegion(const std::string& path, const PhotoRegion& ne
     sourceWidth_ = sourcePart_.photoWidth;
     sourceHeight_ = sourcePart_.photoHeight;
     focalLength_ = photo.focalLengthPx;
+    camera_.principalPoint = PhotoCentre(sourceWidth_, sourceHeight_);
     window_->SetViewImage(DialogView::Source, source_);
     FitSource();
   } else {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "geometry/FocalLength.h"
+#include "geometry/Homography.h"
 #include "geometry/Quadrangle.h"
 #include "geometry/QuadrangleHistory.h"
 #include "geometry/TextureSize.h"
@@ -20,13 +21,15 @@
 class DialogWindow;
 
 // The camera values of the photograph opened last: the Exif values (0 when absent), its
-// Exif orientation (1 when absent) and where the focal length in pixels came from.
+// Exif orientation (1 when absent), where the focal length in pixels came from, and the
+// principal point (the photograph's centre unless the user gives one).
 struct PhotoCamera {
   float focalLengthMm = 0;
   float sensorWidthMm = 0;
   float focalLength35mm = 0;
   int orientation = 1;
   FocalLengthSource focalSource = FocalLengthSource::Default;
+  PointD principalPoint;
 };
 
 // The main dialog's state and rules, without a window: the photograph, the outline and its
@@ -102,6 +105,9 @@ class CTextureDlg {
   // A focal length in pixels the user gives for the photograph opened last; the guesses of
   // the outlines completed from now on use it.
   void GiveFocalLength(double pixels);
+  // Where the optical axis meets the photograph opened last, in its pixels as shown (a
+  // cropped photograph's is not its centre); the outlines completed from now on use it.
+  void GivePrincipalPoint(PointD point) { camera_.principalPoint = point; }
   void ResetOutline(int resetHistory);
   void OnClear() { ResetOutline(0); }
   void OnUndo();

@@ -338,6 +338,54 @@ TEST_F(GuessTextureTest, GuessedFocalLengthsComeWithTheRangeOfRatios) {
   EXPECT_EQ(nlohmann::json::parse(run.out)["guessed_ratio_range"], result["guessed_ratio_range"]);
 }
 
+// A photograph cropped off its centre: the optical axis no longer meets it in the middle.
+TEST_F(GuessTextureTest, PrincipalPointOfACropPutsTheGuessRightAgain) {
+  SampleCamera camera;  // 3000 x 2000, 27 mm equivalent: 2250 pixels
+  camera.pixelWidth = 3000;
+  camera.pixelHeight = 2000;
+  camera.planeUnit = 4;
+  camera.planeXResolution = 3000 / 36.0;
+  camera.focalLengthMm = 27;
+  SampleScene scene;
+  scene.yawDegrees = 35;
+  scene.pitchDegrees = 10;
+  scene.distance = 18;
+  MemoryImage whole;
+  Point corners[4];
+  ASSERT_TRUE(DrawSamplePhoto(camera, scene, whole, corners));
+  // Everything right of and below the wall's box, 30 pixels around it.
+  int left = 3000, top = 2000;
+  for (const Point& p : corners) {
+    left = std::min(left, p.x - 30);
+    top = std::min(top, p.y - 30);
+  }
+  ASSERT_GT(left, 0);
+  ASSERT_GT(top, 0);
+  MemoryImage crop;
+  ASSERT_TRUE(crop.Create(3000 - left, 2000 - top, Rgb, Depth8u, TopDown));
+  for (int y = 0; y < crop.Height(); ++y)
+    std::memcpy(crop.PictureRow(y), whole.PictureRow(y + top) + 3 * left, 3 * crop.Width());
+  const std::string path = folder_ + "/crop.png";
+  CImageFile writer;
+  ASSERT_TRUE(writer.Save(path, crop, FormatPng, 0, 0));
+
+  std::vector<std::string> words = {"guess", path, "--json", "--focal-px", "2250", "--corners"};
+  for (const Point& p : corners)
+    words.push_back(std::to_string(p.x - left) + "," + std::to_string(p.y - top));
+  const std::string axis = std::to_string(1500 - left) + "," + std::to_string(1000 - top);
+  OrvRun run = Orv(Join(words, {"--principal-point", axis}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  nlohmann::json result = nlohmann::json::parse(run.out);
+  EXPECT_NEAR(result["guessed_ratio"].get<double>(), 1.6, 1.6e-3);
+  EXPECT_EQ(result["principal_point"], nlohmann::json::array({1500 - left, 1000 - top}));
+  // Without it the centre of the crop is taken, far off.
+  run = Orv(words);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_GT(std::fabs(nlohmann::json::parse(run.out)["guessed_ratio"].get<double>() / 1.6 - 1), 0.02);
+  for (const char* bad : {"1500", "1500,", "x,2", "1e3,5", "nan,1"})
+    EXPECT_EQ(Orv(Join(words, {"--principal-point", bad})).status, 2) << bad;
+}
+
 TEST_F(GuessTextureTest, InfoReportsTheUprightSizeUnlessToldNotTo) {
   SampleCamera camera;
   camera.orientation = 6;

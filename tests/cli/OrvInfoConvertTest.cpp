@@ -100,7 +100,8 @@ TEST_F(OrvTest, InfoPrintsSizeAndCameraValues) {
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"width", "height", "orientation", "focal_length_mm",
                                             "sensor_width_mm", "focal_length_35mm",
-                                            "focal_length_px", "focal_length_source"}));
+                                            "focal_length_px", "focal_length_source",
+                                            "principal_point"}));
   EXPECT_EQ(fields["width"], 64);
   EXPECT_EQ(fields["height"], 48);
   EXPECT_DOUBLE_EQ(fields["focal_length_mm"].get<double>(), 7.3);
@@ -115,7 +116,8 @@ TEST_F(OrvTest, InfoPrintsSizeAndCameraValues) {
   // For people, without the float's noise.
   EXPECT_EQ(text.out,
             "width: 64\nheight: 48\norientation: 1\nfocal_length_mm: 7.3\nsensor_width_mm: 5.0\n"
-            "focal_length_35mm: 0.0\nfocal_length_px: 93.44\nfocal_length_source: sensor\n");
+            "focal_length_35mm: 0.0\nfocal_length_px: 93.44\nfocal_length_source: sensor\n"
+            "principal_point: [32.0,24.0]\n");
 }
 
 TEST_F(OrvTest, InfoWithoutUsableExifFallsBackToTheLongerSide) {
