@@ -7,3 +7,4 @@ extern const CliCommand kConvertCommand;
 extern const CliCommand kGuessCommand;
 extern const CliCommand kTextureCommand;
 extern const CliCommand kDialogCommand;
+extern const CliCommand kBatchCommand;

@@ -41,7 +41,11 @@ int RunInfo(const CliCommand& command, const std::vector<std::string>& arguments
   result.Add("focal_length_mm", FloatForDisplay(photo.focalLengthMm));
   result.Add("sensor_width_mm", FloatForDisplay(photo.sensorWidthMm));
   result.Add("focal_length_35mm", FloatForDisplay(photo.focalLength35mm));
-  result.Add("focal_length_px", photo.focalLengthPx);
+  if (photo.focalSource == FocalLengthSource::Given) {
+    result.Add("focal_length_px", photo.focalLengthPx);
+  } else {
+    result.AddFloat("focal_length_px", photo.focalLengthPx);
+  }
   result.Add("focal_length_source", FocalLengthSourceName(photo.focalSource));
   const PointD principal = PrincipalPoint(photoOptions, width, height);
   result.Add("principal_point", nlohmann::ordered_json::array({principal.x, principal.y}));

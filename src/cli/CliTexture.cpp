@@ -141,7 +141,12 @@ int ParsePhotoOptions(const CliCommand& command, const CliArguments& parsed, Pho
 }
 
 void AddFocalFields(CliResult& result, const CTextureDlg& dialog) {
-  result.Add("focal_length_px", dialog.FocalLength());
+  // From Exif, the focal length carries the float precision of the tags it came from.
+  if (dialog.Camera().focalSource == FocalLengthSource::Given) {
+    result.Add("focal_length_px", dialog.FocalLength());
+  } else {
+    result.AddFloat("focal_length_px", dialog.FocalLength());
+  }
   result.Add("focal_length_source", FocalLengthSourceName(dialog.Camera().focalSource));
   const PointD principal = dialog.Camera().principalPoint;
   result.Add("principal_point", nlohmann::ordered_json::array({principal.x, principal.y}));

@@ -13,6 +13,7 @@ const CliCommand* const kCommands[] = {
     &kConvertCommand,
     &kGuessCommand,
     &kTextureCommand,
+    &kBatchCommand,
     &kDialogCommand,
 };
 

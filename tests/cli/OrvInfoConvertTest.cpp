@@ -106,9 +106,10 @@ TEST_F(OrvTest, InfoPrintsSizeAndCameraValues) {
   EXPECT_EQ(fields["height"], 48);
   EXPECT_DOUBLE_EQ(fields["focal_length_mm"].get<double>(), 7.3);
   EXPECT_DOUBLE_EQ(fields["sensor_width_mm"].get<double>(), 5.0);
-  // max(W, H) x F / S, with F as the float the Exif reader holds.
-  EXPECT_NEAR(fields["focal_length_px"].get<double>(), 64 * 7.3 / 5, 1e-5);
-  EXPECT_NE(fields["focal_length_px"].get<double>(), 93.44);  // the float's noise is kept
+  // max(W, H) x F / S, with F as the float the Exif reader holds, printed at a float's
+  // precision: the shortest decimal of that float, without the noise of 7.3f.
+  EXPECT_EQ(json.out.find("99999"), std::string::npos) << json.out;
+  EXPECT_EQ(fields["focal_length_px"].get<double>(), 93.44);
   EXPECT_EQ(fields["focal_length_source"], "sensor");
 
   const OrvRun text = Orv({"info", photo});
