@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 
 #include "ui/qt/resources/Artwork.h"
 
@@ -50,6 +51,12 @@ void CHoverButton::paintEvent(QPaintEvent*) {
       }
     } else if (!disabledIcon_.isNull()) {
       p.drawPixmap(3, 3, disabledIcon_);
+    }
+    if (hasFocus()) {
+      // A dotted frame inside the edge, so that Space is seen to act on this button.
+      QPen dots(palette().color(QPalette::WindowText), 1, Qt::DotLine);
+      p.setPen(dots);
+      p.drawRect(2, 2, width() - 5, height() - 5);
     }
   }
   QPainter(this).drawPixmap(0, 0, canvas);

@@ -8,8 +8,8 @@
 //
 // The main dialog gets it from its template (kind IconButton, by number), calls SetIcons
 // with the pair of icon numbers at every run start, and receives its clicks as commands of
-// the button's number. Keyboard clicks (Space) work as on any button and leave the look
-// alone.
+// the button's number. Keyboard clicks (Space) work as on any button; the button with the
+// keyboard focus shows a dotted frame inside its edge.
 class CHoverButton : public QAbstractButton {
  public:
   static constexpr int kNormal = 0;

@@ -140,7 +140,7 @@ CTextureDlgWindow::CTextureDlgWindow(CTextureDlg& dialog, platform::Prompts& pro
     logo->setToolTip(QString::fromUtf8("About Orv Morvandel"));
   }
 
-  // The status bar: the step text stretches, the coordinates take 66 pixels, or what four-digit
+  // The status bar: the step text stretches, the coordinates take 66 pixels, or what five-digit
   // coordinates need where the desktop's font is wider than the template's.
   statusBar_ = new QWidget(this);
   statusBar_->setObjectName(QStringLiteral("statusBar"));
@@ -170,7 +170,7 @@ CTextureDlgWindow::CTextureDlgWindow(CTextureDlg& dialog, platform::Prompts& pro
 
 int CTextureDlgWindow::CoordinatePaneWidth(const QLabel& pane) {
   const int frame = 2 * pane.frameWidth() + 2 * pane.margin() + 4;
-  const int text = pane.fontMetrics().horizontalAdvance(QStringLiteral(" [8888; 8888]"));
+  const int text = pane.fontMetrics().horizontalAdvance(QStringLiteral(" [88888; 88888]"));
   return std::max(66, text + frame);
 }
 

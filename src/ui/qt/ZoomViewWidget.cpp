@@ -1,5 +1,6 @@
 #include "ui/qt/ZoomViewWidget.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -182,6 +183,8 @@ void ZoomViewWidget::resizeEvent(QResizeEvent* event) {
     vertical_->hide();
   }
 }
+
+void ZoomViewWidget::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }
 
 QCursor ZoomViewWidget::CurrentCursor() const {
   return view_.Panning() ? artwork::Cursor(artwork::kOpenHandCursor) : QCursor(Qt::ArrowCursor);

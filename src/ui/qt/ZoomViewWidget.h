@@ -42,6 +42,8 @@ class ZoomViewWidget : public QFrame {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The right button pans here: the dialog's context menu is not offered over a view.
+  void contextMenuEvent(QContextMenuEvent* event) override;
   // The pointer moving onto a scroll bar leaves the client area.
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
@@ -105,10 +107,11 @@ TEST_F(MainDialogTest, FirstRunShowsTheEmptyDialogAsTheTemplateMakesIt) {
     EXPECT_EQ(w.windowTitle().toStdString(), "Orv Morvandel");
     EXPECT_EQ(w.StatusPane(0)->text().toStdString(), kStepOpen);
     EXPECT_EQ(w.StatusPane(1)->text().toStdString(), "");
-    // 66 pixels, or wider where the desktop's font needs it for four-digit coordinates.
+    // 66 pixels, or wider where the desktop's font needs it for five-digit coordinates
+    // (photographs reach 65535 pixels).
     const QLabel& pane = *w.StatusPane(1);
     EXPECT_GE(pane.width(), 66);
-    EXPECT_LE(pane.fontMetrics().horizontalAdvance(QStringLiteral(" [8888; 8888]")),
+    EXPECT_LE(pane.fontMetrics().horizontalAdvance(QStringLiteral(" [88888; 88888]")),
               pane.contentsRect().width());
     for (int id : {IdOpen, IdCancel, IdHelp, IdHyperlink}) EXPECT_TRUE(w.IsControlEnabled(id)) << id;
     for (int id : kTextureControls) EXPECT_FALSE(w.IsControlEnabled(id)) << id;
@@ -406,6 +409,25 @@ TEST_F(MainDialogTest, AboutIsOfferedOnTheContextMenuAndTheLogo) {
     });
     QTest::mouseClick(w.Control(IdLogo), Qt::LeftButton);
     EXPECT_FALSE(dlg.ModalOpen());
+
+    // The right button belongs to panning over the two views; elsewhere it offers the menu.
+    auto menuOver = [&](QWidget* target, QPoint at) {
+      QString entry;
+      QTimer::singleShot(0, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+          if (auto* menu = qobject_cast<QMenu*>(popup); menu && !menu->actions().isEmpty())
+            entry = menu->actions().front()->text();
+          popup->close();
+        }
+      });
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+      QApplication::sendEvent(target, &event);
+      QApplication::processEvents();
+      return entry.toStdString();
+    };
+    EXPECT_EQ(menuOver(w.SourceView(), {50, 50}), "");
+    EXPECT_EQ(menuOver(w.PreviewView(), {50, 50}), "");
+    EXPECT_EQ(menuOver(&w, {4, w.height() / 2}), CTextureDlgWindow::AboutEntryText());
     Click(w, IdCancel);
   });
 }

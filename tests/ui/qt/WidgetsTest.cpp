@@ -199,6 +199,34 @@ TEST(HoverButton, ThreeLooks) {
   SaveScreenshot(*button, QStringLiteral("hover-button-normal"));
 }
 
+// Tab stops on the icon buttons: the focused one shows a dotted frame inside its edge,
+// which goes when the focus moves on.
+TEST(HoverButton, FocusShowsAFrame) {
+  Host host;
+  auto* button = new CHoverButton(&host.window);
+  button->setGeometry(10, 10, 30, 30);
+  button->SetIcons(artwork::kIconOpen, artwork::kIconOpenDisabled);
+  button->setFocusPolicy(Qt::StrongFocus);
+  host.neighbour->setFocusPolicy(Qt::StrongFocus);
+  host.Show();
+  host.window.activateWindow();
+  const QRgb ink = button->palette().color(QPalette::WindowText).rgb();
+  auto framed = [&] {
+    const QImage look = button->grab().toImage();
+    int dots = 0;
+    for (int x = 2; x < 28; ++x) dots += look.pixelColor(x, 2).rgb() == ink;
+    return dots;
+  };
+  host.neighbour->setFocus();
+  EXPECT_EQ(framed(), 0);
+  button->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(button->hasFocus());
+  EXPECT_GE(framed(), 8);
+  SaveScreenshot(*button, QStringLiteral("hover-button-focus"));
+  host.neighbour->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(framed(), 0);
+}
+
 TEST(HoverButton, DisabledShowsItsGreyIconAndNoEdge) {
   Host host;
   auto* button = new CHoverButton(&host.window);
