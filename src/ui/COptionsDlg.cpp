@@ -23,6 +23,11 @@ bool ParseInteger(const std::string& text, int& value) {
 
 bool COptionsDlg::Accept(int32_t selectedFormat, const std::string& qualityText,
                          platform::Prompts& prompts) {
+  if (!QualityEnabled(selectedFormat)) {
+    // The disabled field is not read: the quality kept for JPEG stays.
+    formatIndex = selectedFormat;
+    return true;
+  }
   int value = 0;
   if (!ParseInteger(qualityText, value)) {
     prompts.ShowMessage("Please enter an integer.", kCaption, platform::MessageIcon::Warning,

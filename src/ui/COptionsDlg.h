@@ -26,9 +26,10 @@ class COptionsDlg {
   // start from the format member, afterwards from the radio button clicked last.
   static bool QualityEnabled(int32_t selectedFormat) { return selectedFormat == 0; }
 
-  // OK with the controls' values. The quality must be an integer in 0..100; otherwise the
-  // standard validation message is shown and false keeps the dialog open with the members
-  // unchanged.
+  // OK with the controls' values. With JPEG selected the quality must be an integer in
+  // 0..100; otherwise the standard validation message is shown and false keeps the dialog
+  // open with the members unchanged. Another format leaves the disabled field unread and
+  // the quality as it was.
   bool Accept(int32_t selectedFormat, const std::string& qualityText, platform::Prompts& prompts);
   // The same, with the state of the "Smooth reduction" check box, taken only when accepted.
   bool Accept(int32_t selectedFormat, const std::string& qualityText, bool smoothChecked,

@@ -207,6 +207,8 @@ void CTextureDlg::StepRatio(bool up) {
 
 void CTextureDlg::OnRatioChanged() {
   PullFields();
+  // Leaving the field without typing is no change; the outline keeps the text it shows.
+  if (fields_.ratioText == outline_.ratioText) return;
   if (fields_.ratioText.empty()) {
     SyncRatioFromSize();
     history_.Push(outline_);

@@ -118,6 +118,20 @@ TEST_F(DialogTest, RatioFieldRemembersTheTextAsTyped) {
   EXPECT_EQ(dlg.Outline().ratioText, "1.50");
 }
 
+// Tabbing through the ratio field without typing is no change: the model choice and the
+// history stay; a changed text still is a change.
+TEST_F(DialogTest, LeavingTheRatioFieldUnchangedChangesNothing) {
+  OpenAndOutline();
+  ASSERT_EQ(dlg.ModelChangeChoice(), DoNotChange);
+  const int entry = dlg.History().CurrentIndex();
+  dlg.OnEditFocusLost(IdRatio);
+  EXPECT_EQ(dlg.ModelChangeChoice(), DoNotChange);
+  EXPECT_EQ(dlg.History().CurrentIndex(), entry);
+  TypeRatio("2");
+  EXPECT_NE(dlg.ModelChangeChoice(), DoNotChange);
+  EXPECT_EQ(dlg.History().CurrentIndex(), entry + 1);
+}
+
 TEST_F(DialogTest, RefusedWidthComesBackToTheLastAcceptedOne) {
   OpenAndOutline();
   TypeRatio("1.5");

@@ -282,9 +282,9 @@ TEST(OptionsDialog, AcceptsOnlyAnIntegerQualityFrom0To100) {
     options.formatIndex = 1;
     options.quality = 95;
     ScriptedPrompts prompts;
-    EXPECT_EQ(options.Accept(3, c.text, prompts), c.accepted) << c.text;
+    EXPECT_EQ(options.Accept(0, c.text, prompts), c.accepted) << c.text;
     if (c.accepted) {
-      EXPECT_EQ(options.formatIndex, 3);
+      EXPECT_EQ(options.formatIndex, 0);
       EXPECT_TRUE(prompts.messages.empty());
     } else {
       EXPECT_EQ(options.formatIndex, 1) << c.text;
@@ -296,6 +296,21 @@ TEST(OptionsDialog, AcceptsOnlyAnIntegerQualityFrom0To100) {
   }
   EXPECT_TRUE(COptionsDlg::QualityEnabled(0));
   for (int format : {1, 2, 3}) EXPECT_FALSE(COptionsDlg::QualityEnabled(format));
+}
+
+// The quality field is disabled for TIFF, BMP and PNG: what it holds then neither blocks OK
+// nor changes the quality kept for JPEG.
+TEST(OptionsDialog, IgnoresTheDisabledQualityField) {
+  for (int format : {1, 2, 3}) {
+    COptionsDlg options;
+    options.quality = 95;
+    ScriptedPrompts prompts;
+    EXPECT_TRUE(options.Accept(format, "high", true, prompts)) << format;
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(options.formatIndex, format);
+    EXPECT_EQ(options.quality, 95);
+    EXPECT_TRUE(options.smoothReduction);
+  }
 }
 
 }  // namespace
