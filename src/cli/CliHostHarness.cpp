@@ -107,6 +107,8 @@ int RunDialog(const CliCommand& command, const std::vector<std::string>& argumen
     result.Add("change_model", entry.isChangeModel());
     if (run > 1) std::printf("\n");
     result.Print(false, stdout);
+    // Each run's lines reach a pipe as the run ends, not when the process does.
+    std::fflush(stdout);
     if (!keep.empty()) {
       // Copied now: unloading the module deletes its temporary files.
       std::error_code error;
