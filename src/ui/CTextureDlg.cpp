@@ -135,8 +135,9 @@ void CTextureDlg::StartRun() {
 void CTextureDlg::ShowFields() { window_->ShowFields(fields_); }
 void CTextureDlg::PullFields() { window_->PullFields(fields_); }
 
-void CTextureDlg::Message(const char* text, const char* caption, platform::MessageIcon icon) {
-  Ask(text, caption, icon, platform::MessageButtons::Ok);
+void CTextureDlg::Message(const std::string& text, const char* caption,
+                          platform::MessageIcon icon) {
+  Ask(text.c_str(), caption, icon, platform::MessageButtons::Ok);
 }
 
 platform::MessageAnswer CTextureDlg::Ask(const char* text, const char* caption,
@@ -176,7 +177,10 @@ void CTextureDlg::OpenImageRegion(const std::string& path, const PhotoRegion& ne
   }
   switch (opened) {
     case PhotoOpenResult::FileFailed:
-      Message("Opening file failed!", "Opening error", platform::MessageIcon::Error);
+      // The reader's reason goes below the message, for the user to act on.
+      Message(fileFailureReason_.empty() ? std::string("Opening file failed!")
+                                         : "Opening file failed!\n\n" + fileFailureReason_,
+              "Opening error", platform::MessageIcon::Error);
       sourceState_ = kFailed;
       break;
     case PhotoOpenResult::TooSmall:

@@ -215,7 +215,8 @@ class CTextureDlg {
   const std::string& TextureFilePath() const { return textureFilePath_; }
   // Why the last photograph open or texture save failed, as the file's reader or writer
   // gave it ("unsupported PNG colour type (palette)"); empty when that reason is the
-  // dialog's own message, and after a success. The dialog's messages do not show it.
+  // dialog's own message, and after a success. The open failure's message shows it below
+  // its own text.
   const std::string& FileFailureReason() const { return fileFailureReason_; }
   int32_t TextureWidth() const { return textureWidth_; }
   int32_t TextureHeight() const { return textureHeight_; }
@@ -251,7 +252,7 @@ class CTextureDlg {
   void FaceRatio(int& width, int& height) const;
   // The preview build that covers the outline at the face's ratio.
   void BuildAtFaceRatio(int force);
-  void Message(const char* text, const char* caption, platform::MessageIcon icon);
+  void Message(const std::string& text, const char* caption, platform::MessageIcon icon);
   // A message box, counted as modal while it is open.
   platform::MessageAnswer Ask(const char* text, const char* caption, platform::MessageIcon icon,
                               platform::MessageButtons buttons);

@@ -60,9 +60,11 @@ TEST(QtPrompts, MessageBoxesShowTheTextsAndReportTheButtonPressed) {
                                 MessageButtons::YesNo),
             MessageAnswer::No);
 
+  int width = 0;
   prompts.onMessage = [&](QMessageBox& box) {
     QTimer::singleShot(0, &box, [&, b = &box] {
       icon = b->icon();
+      width = b->width();
       b->button(QMessageBox::Ok)->click();
     });
   };
@@ -70,6 +72,12 @@ TEST(QtPrompts, MessageBoxesShowTheTextsAndReportTheButtonPressed) {
                                 MessageButtons::Ok),
             MessageAnswer::Ok);
   EXPECT_EQ(icon, QMessageBox::Critical);
+  // A box is wide enough for its caption, beside the title bar's icon and buttons.
+  const QString longCaption = QStringLiteral("A caption much longer than the text of its box");
+  EXPECT_EQ(prompts.ShowMessage("No.", longCaption.toStdString(), MessageIcon::Error,
+                                MessageButtons::Ok),
+            MessageAnswer::Ok);
+  EXPECT_GE(width, QFontMetrics(QApplication::font()).horizontalAdvance(longCaption) + 100);
 }
 
 class FileDialogTest : public ::testing::Test {

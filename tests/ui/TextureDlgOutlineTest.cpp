@@ -65,6 +65,7 @@ struct OpenFailure {
   int height;
   const char* text;
   const char* caption;
+  bool withReason;  // the reader's reason follows, after an empty line
 };
 
 class OpenFailureTest : public DialogTest, public ::testing::WithParamInterface<OpenFailure> {};
@@ -80,7 +81,12 @@ TEST_P(OpenFailureTest, ReportsDropsTheOldPhotographAndKeepsTheNewPath) {
   dlg.OpenImage(path);
 
   ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, c.text);
+  if (c.withReason) {
+    EXPECT_NE(dlg.FileFailureReason(), "");
+    EXPECT_EQ(prompts.messages[0].text, std::string(c.text) + "\n\n" + dlg.FileFailureReason());
+  } else {
+    EXPECT_EQ(prompts.messages[0].text, c.text);
+  }
   EXPECT_EQ(prompts.messages[0].caption, c.caption);
   EXPECT_EQ(prompts.messages[0].icon, platform::MessageIcon::Error);
   EXPECT_EQ(dlg.SourceState(), CTextureDlg::kFailed);
@@ -102,11 +108,11 @@ TEST_P(OpenFailureTest, ReportsDropsTheOldPhotographAndKeepsTheNewPath) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenFailureTest,
     ::testing::Values(
-        OpenFailure{"Missing", 0, 0, "Opening file failed!", "Opening error"},
+        OpenFailure{"Missing", 0, 0, "Opening file failed!", "Opening error", true},
         OpenFailure{"OnePixelWide", 1, 40, "Image width and height should be at least 2 pixels.",
-                    "Open Image"},
+                    "Open Image", false},
         OpenFailure{"OnePixelHigh", 40, 1, "Image width and height should be at least 2 pixels.",
-                    "Open Image"}),
+                    "Open Image", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DialogTest, ExifFocalLengthAndSensorGiveTheFocalLengthInPixels) {

@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QScreen>
 #include <QTreeView>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSpacerItem>
 
 namespace platform::qt {
 
@@ -28,6 +30,20 @@ QMessageBox::Icon BoxIcon(MessageIcon icon) {
     case MessageIcon::Information: return QMessageBox::Information;
   }
   return QMessageBox::NoIcon;
+}
+
+// A box sized by a short text is narrower than its caption, which the window manager then
+// cuts off: a spacer across the bottom keeps it wide enough for the caption, the title
+// bar's icon and buttons.
+void WidenForCaption(QMessageBox& box) {
+  constexpr int kTitleBarExtra = 140;
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  QFont title = box.font();
+  title.setBold(true);
+  const int width = QFontMetrics(title).horizontalAdvance(box.windowTitle()) + kTitleBarExtra;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 // Qt's own file dialog opens so narrow that the size, type and date columns show cut off:
@@ -72,6 +88,7 @@ MessageAnswer QtPrompts::ShowMessage(const std::string& text, const std::string&
                                                    : QMessageBox::Ok,
                   ActiveWindow());
   box.setWindowModality(Qt::ApplicationModal);
+  WidenForCaption(box);
   if (onMessage) onMessage(box);
   const int answer = box.exec();
   if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
