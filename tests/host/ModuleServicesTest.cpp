@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +71,10 @@ TEST_F(ModuleServicesTest, HelpFileIsHandedToTheDesktopHandler) {
   const std::string help = "/opt/a b;$(rm -rf x)/module.chm";
   EXPECT_TRUE(platform::OpenHelpFile(help, 0));
   setenv("PATH", path.c_str(), 1);
+  // Nothing is left for this process to reap, even while the handler still runs.
+  errno = 0;
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
 
   std::string arguments;
   for (int i = 0; i < 500 && arguments.empty(); ++i) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -84,21 +85,29 @@ NamedMarker::~NamedMarker() {
 
 namespace {
 
-// The desktop's handler opens the file or address, passed as one argument with no shell.
-// The viewer may stay in the foreground for as long as it is open, so it is not waited for
-// here; a viewer started earlier is reaped once it has ended.
+// The desktop's handler opens the file or address, passed as one argument with no shell
+// parsing. The viewer may stay in the foreground for as long as it is open, so a short-lived
+// shell starts it in the background and ends at once: the viewer then belongs to init, and
+// nothing is left for the host's process to reap. False when no handler is installed.
 bool OpenWithDesktop(const std::string& what) {
-  static std::vector<pid_t> viewers;
-  std::erase_if(viewers, [](pid_t viewer) { return waitpid(viewer, nullptr, WNOHANG) != 0; });
   if (what.empty()) return false;
-  const char* argv[] = {"xdg-open", what.c_str(), nullptr};
+  const char* script =
+      "command -v xdg-open >/dev/null 2>&1 || exit 127\n"
+      "xdg-open \"$1\" </dev/null >/dev/null 2>&1 &\n";
+  const char* argv[] = {"sh", "-c", script, "orv-open", what.c_str(), nullptr};
   pid_t child = 0;
-  if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv),
-                   environ) != 0) {
+  if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv),
+                  environ) != 0) {
     return false;
   }
-  viewers.push_back(child);
-  return true;
+  int status = 0;
+  pid_t waited = 0;
+  do {
+    waited = waitpid(child, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  // A host that ignores SIGCHLD has its children reaped for it: the shell's status is gone.
+  if (waited < 0) return errno == ECHILD;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
