@@ -159,20 +159,6 @@ void AddRatioRange(CliResult& result, const CTextureDlg& dialog) {
   result.Add("guessed_ratio_range", nlohmann::ordered_json::array({wide, longer}));
 }
 
-void OrderAroundCentre(Point (&corners)[4]) {
-  double cx = 0, cy = 0;
-  for (const Point& p : corners) {
-    cx += p.x / 4.0;
-    cy += p.y / 4.0;
-  }
-  double angle[4];
-  for (int k = 0; k < 4; ++k) angle[k] = std::atan2(corners[k].y - cy, corners[k].x - cx);
-  int order[4] = {0, 1, 2, 3};
-  std::stable_sort(order, order + 4, [&](int a, int b) { return angle[a] < angle[b]; });
-  const Point original[4] = {corners[0], corners[1], corners[2], corners[3]};
-  for (int k = 0; k < 4; ++k) corners[k] = original[order[k]];
-}
-
 int CliDialog::PlaceOutline(const Point (&corners)[4], const std::string& photoPath) {
   for (const Point& p : corners) {
     if (p.x < 0 || p.y < 0 || p.x >= dialog_.SourceWidth() || p.y >= dialog_.SourceHeight()) {

@@ -95,10 +95,6 @@ class CliDialog {
 // they are well formed, else the exit status after the error line.
 int ParseCorners(const CliCommand& command, const CliArguments& parsed, Point (&corners)[4]);
 
-// The four points in order around their centre (counter-clockwise on screen), each cyclic
-// order of a convex outline in either direction giving the same one.
-void OrderAroundCentre(Point (&corners)[4]);
-
 // focal_length_px, focal_length_source and principal_point.
 void AddFocalFields(CliResult& result, const CTextureDlg& dialog);
 // When the focal length is only a guess, guessed_ratio_range: the ratios for 24 and 70 mm

@@ -1,6 +1,7 @@
 #include "geometry/Quadrangle.h"
 
 #include <algorithm>
+#include <cmath>
 
 void Quadrangle::Reset() {
   editState = -1;
@@ -53,4 +54,18 @@ int OrderCorners(Quadrangle& q) {
   q.orderedCorners.clear();
   for (int k = 0; k < 4; ++k) q.orderedCorners.push_back(q.corners[(s + k * step) % 4]);
   return best;
+}
+
+void OrderAroundCentre(Point (&corners)[4]) {
+  double cx = 0, cy = 0;
+  for (const Point& p : corners) {
+    cx += p.x / 4.0;
+    cy += p.y / 4.0;
+  }
+  double angle[4];
+  for (int k = 0; k < 4; ++k) angle[k] = std::atan2(corners[k].y - cy, corners[k].x - cx);
+  int order[4] = {0, 1, 2, 3};
+  std::stable_sort(order, order + 4, [&](int a, int b) { return angle[a] < angle[b]; });
+  const Point original[4] = {corners[0], corners[1], corners[2], corners[3]};
+  for (int k = 0; k < 4; ++k) corners[k] = original[order[k]];
 }

@@ -31,3 +31,7 @@ struct Quadrangle {
 // bottom-right, bottom-left (sum of squared distances; the lowest candidate on ties).
 // Returns the winning candidate: s for s, s+1, s+2, s+3 and 4+s for s, s+3, s+2, s+1.
 int OrderCorners(Quadrangle& q);
+
+// The four points in order around their centre (by angle, clockwise on screen): any
+// order of a convex outline's corners, crossed ones among them, gives one simple outline.
+void OrderAroundCentre(Point (&corners)[4]);

@@ -276,6 +276,7 @@ void CTextureDlg::PlaceOutline(const Point (&corners)[4]) {
   }
   outline_.newOutline = 1;
   for (int i = 0; i < 4; ++i) outline_.corners[i] = corners[i];
+  OrderAroundCentre(outline_.corners);
   outline_.cornerCount = 4;
   outline_.activeCorner = 3;
   QuadrangleComplete();
@@ -289,8 +290,8 @@ void CTextureDlg::UpdateStepText() {
   const char* text = kStepSelect;
   if (sourceState_ != kPresent)
     text = kStepOpen;
-  else if (outline_.cornerCount == 4)
-    text = kStepAdjust;
+  else if (outline_.cornerCount == 4 && textureState_ != kFailed)
+    text = kStepAdjust;  // after a failed build the wall is still to be selected
   window_->SetStatusText(kStepPane, text);
 }
 
@@ -374,6 +375,7 @@ void CTextureDlg::ConstructionFailed(bool waiting) {
   window_->ShowViewEmpty(DialogView::Preview, false);
   UpdatePreviewZoomButtons();
   UpdateTextureControls();
+  UpdateStepText();
   constructionGuard_ = 0;
 }
 

@@ -115,8 +115,8 @@ class CTextureDlg {
   // Copies the outline's texts into the fields and rebuilds the texture for that outline.
   void ApplyOutlineState();
   // Places a whole new outline as four clicks outside any placed corner would: a complete
-  // outline is first reset and applied, then the corners are stored in click order, the
-  // outline is completed and a copy is pushed into the history.
+  // outline is first reset and applied, then the corners are stored in order around their
+  // centre, the outline is completed and a copy is pushed into the history.
   void PlaceOutline(const Point (&corners)[4]);
 
   // Refresh operations.

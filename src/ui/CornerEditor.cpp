@@ -31,6 +31,7 @@ bool CornerEditor::Press(Point client) {
   if (!view_.InsideImage(client)) return false;
   Quadrangle& q = dialog_.Outline();
   int corner = CornerAt(client);
+  fourthPlaced_ = false;
   if (corner < 0) {
     if (q.cornerCount == 0 || q.cornerCount == 4) q.newOutline = 1;
     if (q.cornerCount == 4) {
@@ -41,6 +42,7 @@ bool CornerEditor::Press(Point client) {
       ++q.cornerCount;
     }
     corner = q.cornerCount - 1;
+    fourthPlaced_ = q.cornerCount == 4;
   }
   q.activeCorner = corner;
   q.corners[corner] = view_.ScreenToImage(client);
@@ -67,7 +69,18 @@ bool CornerEditor::Move(Point client) {
   return q.editState != before;
 }
 
+void CornerEditor::OrderNewOutline() {
+  if (!fourthPlaced_) return;
+  fourthPlaced_ = false;
+  Quadrangle& q = dialog_.Outline();
+  const Point held = q.corners[q.activeCorner];
+  OrderAroundCentre(q.corners);
+  for (int i = 0; i < 4; ++i)
+    if (q.corners[i] == held) q.activeCorner = i;
+}
+
 void CornerEditor::Complete() {
+  OrderNewOutline();
   outlineReported_ = true;
   dialog_.QuadrangleComplete();
 }

@@ -28,7 +28,8 @@ class CornerEditor {
   // pointer.
   bool Move(Point client);
   // Left button up: a complete outline is handed to the dialog, the state pushed into the
-  // history.
+  // history. The fourth corner of a new outline first puts the four clicks in order around
+  // their centre, so that any click order gives the same simple outline.
   bool Release();
   // The pointer left the view: a held corner is let go as on release.
   bool Leave();
@@ -40,10 +41,13 @@ class CornerEditor {
 
  private:
   void Complete();
+  // The clicks of a new outline in order around their centre; the held corner stays held.
+  void OrderNewOutline();
 
   CTextureDlg& dialog_;
   const ZoomView& view_;
   bool outlineReported_ = false;
+  bool fourthPlaced_ = false;  // the held corner is a new outline's fourth click
 };
 
 // The coordinate pane's text for an image point: " [%i; %i]".

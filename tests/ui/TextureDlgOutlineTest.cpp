@@ -5,6 +5,8 @@
 
 #include "DialogScript.h"
 #include "SamplePhoto.h"
+#include "ui/CornerEditor.h"
+#include "ui/ZoomView.h"
 
 namespace {
 
@@ -258,10 +260,44 @@ TEST_F(DialogTest, ConstructionFailureReportsAndBlocksCompletionMeanwhile) {
   EXPECT_EQ(dlg.Outline().cornerCount, 4);
   EXPECT_TRUE(window.IsEnabled(IdClear));
 
-  // A convex outline afterwards builds again.
+  // A convex outline afterwards builds again; dragging a corner across the outline then
+  // fails, and the step text no longer says the texture is ready.
   dlg.PlaceOutline(kRectangle);
   EXPECT_EQ(dlg.TextureState(), CTextureDlg::kPresent);
   ExpectTextureControls(window, true);
+  EXPECT_EQ(window.StatusText(kStepPane), kStepAdjust);
+  dlg.Outline().corners[2] = {200, 100};
+  dlg.QuadrangleComplete();
+  EXPECT_EQ(dlg.TextureState(), CTextureDlg::kFailed);
+  EXPECT_EQ(window.StatusText(kStepPane), kStepSelect);
+}
+
+// Four clicks in any order give the one simple outline, as orv's corners do: crossed orders
+// are put in order around their centre when the fourth click completes the outline.
+TEST_F(DialogTest, AnyClickOrderGivesTheSameOutline) {
+  dlg.OpenImage(photoPath);
+  ZoomView view;
+  view.SetImageSize(400, 300);
+  view.SetZoom(1.0, 400, 300, 16);
+  CornerEditor editor(dlg, view);
+  // Slots of kRectangle (top-left, top-right, bottom-right, bottom-left) in click order.
+  const int orders[][4] = {{0, 1, 2, 3}, {2, 0, 3, 1}, {0, 2, 1, 3}, {3, 2, 1, 0}, {1, 3, 0, 2}};
+  for (const auto& order : orders) {
+    const std::string name = std::to_string(order[0]) + std::to_string(order[1]) +
+                             std::to_string(order[2]) + std::to_string(order[3]);
+    dlg.OnClear();
+    for (int slot : order) {
+      EXPECT_TRUE(editor.Press(view.ImageToScreen(kRectangle[slot]))) << name;
+      EXPECT_TRUE(editor.Release()) << name;
+    }
+    EXPECT_EQ(dlg.TextureState(), CTextureDlg::kPresent) << name;
+    EXPECT_TRUE(prompts.messages.empty()) << name;
+    EXPECT_EQ(ShownSize(), "300x225") << name;
+    ASSERT_EQ(dlg.Outline().orderedCorners.size(), 4u);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(dlg.Outline().orderedCorners[k], kRectangle[k]) << name;
+    // The corner clicked last is still the one the pointer rests on.
+    EXPECT_EQ(dlg.Outline().corners[dlg.Outline().activeCorner], kRectangle[order[3]]) << name;
+  }
 }
 
 TEST_F(DialogTest, ClearThenUndoBringsTheOutlineBack) {
