@@ -1,6 +1,7 @@
 #include "host/CPluginApp.h"
 
 #include <filesystem>
+#include <new>
 
 #include "platform/ModuleServices.h"
 
@@ -31,7 +32,24 @@ CPluginApp::CPluginApp(HostDialogFactory factory, FileDeleter deleter)
 
 CPluginApp::~CPluginApp() {
   dialog_.reset();
+  DeleteTemporaryFiles();
+}
+
+void CPluginApp::DeleteTemporaryFiles() {
   for (const std::string& path : temporaryFiles_) (void)deleter_(path);
+  temporaryFiles_.clear();
+}
+
+std::string FailureText(const std::exception* failure) {
+  std::string text = "The dialog was closed because of an error: ";
+  if (dynamic_cast<const std::bad_alloc*>(failure) != nullptr) {
+    text += "there is not enough memory.";
+  } else if (failure != nullptr && failure->what() != nullptr && *failure->what() != '\0') {
+    text += failure->what();
+  } else {
+    text += "an unknown failure.";
+  }
+  return text + "\nNo texture was made.";
 }
 
 bool CPluginApp::InitInstance() {
@@ -53,24 +71,39 @@ std::string HelpFileOrGuide(const std::string& helpPath) {
 }
 
 int CPluginApp::RunDialog(int faceWidth, int faceHeight) {
+  std::thread::id first;
+  const std::thread::id caller = std::this_thread::get_id();
+  if (!dialogThread_.compare_exchange_strong(first, caller) && first != caller) return -1;
   if (busy_ == 1) return -1;
   busy_ = 1;
-  if (dialog_ == nullptr) {
-    // The flag is only set once an object exists, so a failed creation can be retried.
-    if (factory_ != nullptr) dialog_ = factory_();
+  struct ClearBusy {
+    int& busy;
+    ~ClearBusy() { busy = 0; }
+  } clearBusy{busy_};
+  std::string failure;
+  try {
     if (dialog_ == nullptr) {
-      busy_ = 0;
-      return -1;
+      // The flag is only set once an object exists, so a failed creation can be retried.
+      if (factory_ != nullptr) dialog_ = factory_();
+      if (dialog_ == nullptr) return -1;
+      dialogCreated_ = 1;
+      dialog_->SetHelpHook([this](unsigned command) { WinHelp(0, command); });
     }
-    dialogCreated_ = 1;
-    dialog_->SetHelpHook([this](unsigned command) { WinHelp(0, command); });
+    dialog_->SetFaceSize(faceWidth, faceHeight);
+    if (dialog_->RunModal() != 1) return -1;
+    temporaryFiles_.push_back(dialog_->TextureFilePath());
+    return 1;
+  } catch (const std::exception& thrown) {
+    failure = FailureText(&thrown);
+  } catch (...) {
+    failure = FailureText(nullptr);
   }
-  dialog_->SetFaceSize(faceWidth, faceHeight);
-  const int endCode = dialog_->RunModal();
-  busy_ = 0;
-  if (endCode != 1) return -1;
-  temporaryFiles_.push_back(dialog_->TextureFilePath());
-  return 1;
+  try {
+    if (dialog_ != nullptr) dialog_->ShowFailure(failure);
+  } catch (...) {
+    // Nothing more can be told.
+  }
+  return -1;
 }
 
 const std::string& CPluginApp::TextureFileName() const {

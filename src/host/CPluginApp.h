@@ -1,7 +1,9 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/HostDialog.h"
@@ -24,8 +26,12 @@ class CPluginApp {
   // Opens the help file; data is ignored, command is passed on.
   void WinHelp(unsigned long data, unsigned command);
 
-  // One dialog run for the entry point: 1 when accepted, -1 otherwise.
+  // One dialog run for the entry point: 1 when accepted, -1 otherwise. The thread of the
+  // first call is the dialog's: a call from any other returns -1 at once. A failure thrown
+  // by the dialog ends the run as not accepted, after the dialog has shown what it was.
   int RunDialog(int faceWidth, int faceHeight);
+  // Deletes the texture files made so far.
+  void DeleteTemporaryFiles();
 
   const std::string& TextureFileName() const;
   int TextureWidth() const;
@@ -44,10 +50,14 @@ class CPluginApp {
   FileDeleter deleter_;
   std::vector<std::string> temporaryFiles_;
   int busy_ = 0;
+  std::atomic<std::thread::id> dialogThread_{};
   int dialogCreated_ = 0;
   std::string helpFilePath_;
   std::unique_ptr<HostDialog> dialog_;
 };
+
+// What a failure thrown inside a run tells the user.
+std::string FailureText(const std::exception* failure);
 
 // The help path the module is given before initialisation: its own path with the
 // extension "hlp".

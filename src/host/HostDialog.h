@@ -11,8 +11,11 @@ class HostDialog {
   virtual void SetFaceSize(int width, int height) = 0;
   // The application's help hook, reached by the dialog's Help command.
   virtual void SetHelpHook(std::function<void(unsigned)>) {}
-  // The end code: 1 for OK, 2 for cancel, -1 when the dialog could not be shown.
+  // The end code: 1 for OK, 2 for cancel, -1 when the dialog could not be shown. Throws
+  // what a handler threw, once the run's windows are gone.
   virtual int RunModal() = 0;
+  // Tells the user that the run ended because of a failure (text says which).
+  virtual void ShowFailure(const std::string&) {}
   virtual const std::string& TextureFilePath() const = 0;
   virtual int TextureWidth() const = 0;
   virtual int TextureHeight() const = 0;

@@ -3,7 +3,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/CPluginApp.h"
@@ -20,6 +24,8 @@ struct Script {
   bool callFromInside = false;
   int created = 0;
   bool failCreation = false;
+  std::function<void()> duringRun;  // runs inside the next run, then is dropped
+  std::vector<std::string> failuresShown;
 };
 Script* script = nullptr;
 
@@ -33,6 +39,11 @@ class ScriptedDialog : public HostDialog {
     path_.clear();
     const int code = script->endCodes.at(script->runs++);
     if (script->callFromInside) script->nestedResult = script->app->RunDialog(1, 1);
+    if (script->duringRun) {
+      auto body = std::move(script->duringRun);
+      script->duringRun = nullptr;
+      body();
+    }
     if (code == 1) {
       path_ = "/tmp/OrvTexture" + std::to_string(script->runs);
       width_ = 100 * script->runs;
@@ -44,6 +55,7 @@ class ScriptedDialog : public HostDialog {
   int TextureWidth() const override { return width_; }
   int TextureHeight() const override { return height_; }
   int ModelChangeChoice() const override { return 1; }
+  void ShowFailure(const std::string& text) override { script->failuresShown.push_back(text); }
 
  private:
   std::string path_;
@@ -120,6 +132,45 @@ TEST_F(CPluginAppTest, ADialogThatCannotBeMadeOrShownEndsTheCallAndAllowsRetry) 
   EXPECT_EQ(app.DialogCreated(), 1);
   EXPECT_EQ(app.RunDialog(1, 1), 1);
   EXPECT_EQ(state.created, 2);
+}
+
+// Whatever a run throws ends it as not accepted, after the dialog says what failed; the
+// busy flag is cleared, so the next run works.
+TEST_F(CPluginAppTest, AFailureThrownInARunEndsItAndTheNextRunWorks) {
+  CPluginApp app(&MakeScripted, [](const std::string&) { return true; });
+  const struct {
+    std::function<void()> fail;
+    const char* told;
+  } cases[] = {
+      {[] { throw std::bad_alloc(); }, "not enough memory"},
+      {[] { throw std::runtime_error("the handler broke"); }, "the handler broke"},
+      {[] { throw 42; }, "unknown failure"},
+  };
+  for (const auto& c : cases) {
+    state.endCodes = {1, 1};
+    state.runs = 0;
+    state.failuresShown.clear();
+    state.duringRun = c.fail;
+    EXPECT_EQ(app.RunDialog(4, 3), -1) << c.told;
+    EXPECT_EQ(app.Busy(), 0);
+    ASSERT_EQ(state.failuresShown.size(), 1u);
+    EXPECT_NE(state.failuresShown[0].find(c.told), std::string::npos) << state.failuresShown[0];
+    EXPECT_EQ(app.RunDialog(4, 3), 1) << c.told;
+  }
+  EXPECT_EQ(app.TemporaryFiles().size(), 3u);  // only the runs that ended with OK
+}
+
+// The thread that made the first call owns the dialog: any other is refused without a run.
+TEST_F(CPluginAppTest, ACallFromAnotherThreadIsRefusedAtOnce) {
+  CPluginApp app(&MakeScripted, [](const std::string&) { return true; });
+  state.endCodes = {2, 2};
+  EXPECT_EQ(app.RunDialog(1, 1), -1);
+  int result = 0;
+  std::thread([&] { result = app.RunDialog(1, 1); }).join();
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(state.runs, 1);
+  EXPECT_EQ(app.RunDialog(1, 1), -1);
+  EXPECT_EQ(state.runs, 2);
 }
 
 TEST(HelpPath, WithoutACompiledHelpFileHelpOpensTheGuideBesideIt) {

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -191,6 +192,35 @@ TEST_F(ModuleHostTest, DialogRunsInsideTheModuleAndTheHostReceivesTheTexture) {
   });
   EXPECT_EQ(module.init(4, 3), -1);
   EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
+}
+
+// The window active at the first call stays below the dialog, but a host that deletes it
+// during a run deletes nothing of the module's: the run ends normally, and so do later ones.
+TEST_F(ModuleHostTest, AHostWindowDeletedDuringTheRunLeavesTheDialogWhole) {
+  ASSERT_TRUE(module.Load()) << dlerror();
+  auto* hostWindow = new QWidget;
+  hostWindow->show();
+  QApplication::setActiveWindow(hostWindow);
+  ASSERT_EQ(QApplication::activeWindow(), hostWindow);
+  bool stillThere = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = WaitForModal([](QWidget* w) { return w->windowTitle().contains("Orv Morvandel"); });
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), nullptr);
+    delete hostWindow;
+    QPointer<QWidget> guard(dialog);
+    QTest::qWait(10);
+    stillThere = guard != nullptr && dialog->isVisible();
+    if (guard != nullptr) QTest::keyClick(dialog, Qt::Key_Escape);
+  });
+  EXPECT_EQ(module.init(4, 3), -1);
+  EXPECT_TRUE(stillThere);
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = WaitForModal([](QWidget* w) { return w->windowTitle().contains("Orv Morvandel"); });
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  });
+  EXPECT_EQ(module.init(4, 3), -1);
 }
 
 // The texts that name the host name the one the host gives; null brings the first one back.

@@ -4,11 +4,18 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <exception>
+#include <new>
+#include <optional>
 #include <string>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QThread>
+
+#include "platform/HostState.h"
 
 namespace platform::qt {
 
@@ -98,6 +105,38 @@ std::string ChoosePlatform() {
   return std::string();
 }
 
+// What a handler threw, kept until the run that was under way takes it.
+std::optional<std::string> eventFailure;
+
+// The module's own application object: a failure thrown by a handler stops at the event's
+// delivery instead of unwinding through Qt's loops and the host; the modal windows open are
+// closed, so that the run ends and reports it.
+class ModuleApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+      Failed("bad_alloc");
+    } catch (const std::exception& failure) {
+      Failed(failure.what());
+    } catch (...) {
+      Failed("");
+    }
+    return false;
+  }
+
+ private:
+  static void Failed(const char* what) {
+    if (!eventFailure) eventFailure = what != nullptr ? what : "";
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QDialog*>(window);
+      if (dialog != nullptr && dialog->isVisible() && dialog->isModal()) dialog->reject();
+    }
+  }
+};
+
 // The application object and the arguments it keeps pointers to for its whole life.
 struct OwnApplication {
   explicit OwnApplication(const std::string& platformName) : platform(platformName) {
@@ -105,7 +144,7 @@ struct OwnApplication {
     argv[1] = platformOption;
     argv[2] = platform.data();
     argv[3] = nullptr;
-    app = std::make_unique<QApplication>(argc, argv);
+    app = std::make_unique<ModuleApplication>(argc, argv);
   }
   char name[16] = "orvmorvandel";
   char platformOption[16] = "-platform";
@@ -133,8 +172,21 @@ bool EnsureApplication() {
   const std::string platform = ChoosePlatform();
   if (platform.empty()) return false;
   KeepQtLoaded();
+  // Qt sets the process's locale from the environment as it starts: the host's comes back.
+  HostState host;
   own = new OwnApplication(platform);
   return true;
+}
+
+bool OnApplicationThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app == nullptr || app->thread() == QThread::currentThread();
+}
+
+std::optional<std::string> TakeEventFailure() {
+  std::optional<std::string> failure;
+  failure.swap(eventFailure);
+  return failure;
 }
 
 void ReleaseApplication() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+#include <string>
 
 namespace platform::qt {
 
@@ -8,6 +10,12 @@ namespace platform::qt {
 // no platform is named in QT_QPA_PLATFORM and no X display answers at DISPLAY (Qt would
 // abort the whole host process instead of failing).
 bool EnsureApplication();
+// Whether the calling thread may make windows: no application object exists yet, or it
+// runs on this thread.
+bool OnApplicationThread();
+// What a handler threw since the last call ("bad_alloc" for a failed allocation), caught by
+// the module's own application object, which closed the modal windows then; nothing else.
+std::optional<std::string> TakeEventFailure();
 // Destroys the application object the module made, if any.
 void ReleaseApplication();
 
