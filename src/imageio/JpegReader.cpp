@@ -1,5 +1,5 @@
 #include <jerror.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,14 +19,16 @@
 namespace {
 
 constexpr int kApp1Marker = JPEG_APP0 + 1;
+constexpr int kSoiMarker = 0xD8;
+constexpr int kSosMarker = 0xDA;
+constexpr int kTemMarker = 0x01;
 
 // A real progressive file has a few dozen scans at most; every scan walks all the image's
 // blocks, so a small file repeating scans could keep the decoder busy for hours.
 constexpr int kMaxScans = 100;
 
-// The library's own allocations (a progressive file's coefficients above all) stay within
-// this; the library has no backing store, so a request beyond it ends in its error.
-constexpr long kLibraryMemoryBudget = 1L << 30;
+constexpr const char* kDecodeMemoryMessage =
+    "JPEG decoding needs more than the 1 GB of memory it may take";
 
 // Table K.1 of the JPEG standard, natural row-major order.
 constexpr int kStandardLuminance[64] = {
@@ -36,6 +38,136 @@ constexpr int kStandardLuminance[64] = {
     49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99,
 };
 
+
+// The most blocks (of 64 samples, summed over the components) one byte of entropy-coded
+// scan data may stand for. A Huffman code spends at least a bit on each block's DC
+// difference and another on its end of block; the densest files the library writes, flat
+// pictures with tables made for them, reach 4 blocks a byte, baseline or progressive, and
+// photographs stay below 1. Arithmetic coding has no such floor: flat pictures reach
+// millions of blocks a byte, yet photographs transcoded to it stay below 2.4 blocks a byte
+// (measured over the shared corpus). Both are held well beyond what photographs reach, and
+// a progressive file cut short after its first scans still passes.
+constexpr int64_t kHuffmanBlocksPerByte = 64;
+constexpr int64_t kArithmeticBlocksPerByte = 32;
+
+// What the entropy-coded segments of a file hold: their bytes (marker stuffing and restart
+// markers included, everything between segments left out) and how many scans there are.
+struct ScanData {
+  int64_t bytes = 0;
+  int scans = 0;
+};
+
+// Reads a file through a window of its bytes, by offset, leaving the descriptor's position
+// and any stream over it alone.
+class ByteWindow {
+ public:
+  explicit ByteWindow(int descriptor) : descriptor_(descriptor) {}
+  // The next byte, or -1 at the end of the file or on a read error.
+  int Next() {
+    if (at_ == size_ && !Fill()) return -1;
+    return window_[at_++];
+  }
+  // Skips `count` bytes; past the end, Next then reports the end.
+  void Skip(int64_t count) {
+    const int64_t here = static_cast<int64_t>(size_ - at_);
+    if (count <= here) {
+      at_ += static_cast<size_t>(count);
+      return;
+    }
+    offset_ += count - here;
+    at_ = size_ = 0;
+  }
+  // Counts the bytes up to the next 0xFF, which is consumed; false when the file ends first.
+  bool RunToFF(int64_t& counted) {
+    for (;;) {
+      if (at_ == size_ && !Fill()) return false;
+      const void* found = std::memchr(window_ + at_, 0xFF, size_ - at_);
+      if (found != nullptr) {
+        const size_t stop = static_cast<size_t>(static_cast<const uint8_t*>(found) - window_);
+        counted += static_cast<int64_t>(stop - at_);
+        at_ = stop + 1;
+        return true;
+      }
+      counted += static_cast<int64_t>(size_ - at_);
+      at_ = size_;
+    }
+  }
+
+ private:
+  bool Fill() {
+    const ssize_t got = pread(descriptor_, window_, sizeof window_, offset_);
+    if (got <= 0) return false;
+    offset_ += got;
+    size_ = static_cast<size_t>(got);
+    at_ = 0;
+    return true;
+  }
+
+  int descriptor_;
+  off_t offset_ = 0;  // of the byte after the window
+  uint8_t window_[1 << 16];
+  size_t size_ = 0;
+  size_t at_ = 0;
+};
+
+// Walks the file's markers from its start to its end of image: segments with a length are
+// skipped, and each scan's entropy-coded data, which runs to the first marker other than a
+// stuffed zero or a restart, is counted.
+ScanData CountScanData(int descriptor) {
+  ScanData data;
+  ByteWindow file(descriptor);
+  for (;;) {
+    int byte = file.Next();
+    // Bytes between segments are not data; the library skips them too.
+    while (byte >= 0 && byte != 0xFF) byte = file.Next();
+    int marker = file.Next();
+    for (;;) {
+      while (marker == 0xFF) marker = file.Next();  // fill bytes
+      if (marker < 0 || marker == JPEG_EOI) return data;
+      if (marker == kTemMarker || marker == kSoiMarker ||
+          (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7)) {
+        break;  // no length follows
+      }
+      const int high = file.Next();
+      const int low = file.Next();
+      if (low < 0) return data;
+      const int length = (high << 8) | low;
+      if (length < 2) return data;
+      file.Skip(length - 2);
+      if (marker != kSosMarker) break;
+      ++data.scans;
+      // Entropy-coded data: 0xFF 0x00 is a stuffed 0xFF, 0xFF RSTn a restart, both data.
+      for (;;) {
+        if (!file.RunToFF(data.bytes)) return data;
+        marker = file.Next();
+        if (marker == 0x00 || (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7)) {
+          data.bytes += 2;
+          continue;
+        }
+        break;  // a marker ends the scan; handled above
+      }
+    }
+  }
+}
+
+// Blocks of 64 samples over all components, as the frame header sets them out.
+int64_t BlockCount(const jpeg_decompress_struct& info) {
+  int64_t blocks = 0;
+  for (int c = 0; c < info.num_components; ++c) {
+    const jpeg_component_info& component = info.comp_info[c];
+    blocks += static_cast<int64_t>(component.width_in_blocks) * component.height_in_blocks;
+  }
+  return blocks;
+}
+
+// A file whose scans hold too little data for the blocks its header claims was cut short
+// before most of its data or made to exhaust memory: it is refused before anything is
+// allocated.
+bool DataCanHoldBlocks(const jpeg_decompress_struct& info, const ScanData& data) {
+  const int64_t perByte = info.arith_code ? kArithmeticBlocksPerByte : kHuffmanBlocksPerByte;
+  return BlockCount(info) / perByte <= data.bytes;
+}
+
 // Everything the library touches lives here, trivially destructible, so a jump back to the
 // recovery point skips no destructor.
 struct JpegReadContext {
@@ -43,27 +175,8 @@ struct JpegReadContext {
   JpegErrorManager errors;
   jpeg_progress_mgr progress;
   std::FILE* file;
-  int64_t fileBytes;
+  ScanData scanData;
 };
-
-// Every block of every component costs a Huffman-coded file at least one bit (its DC code
-// in the first scan that reaches it; a flat picture with tables made for it comes close),
-// and a photograph spends tens of bits on each. A file with less than one bit for eight
-// of the blocks its header claims was cut short before most of its data or made to
-// exhaust memory: it is refused before anything is allocated. Arithmetic coding can
-// spend far less than a bit on a flat block, so those files are held to the pixel cap
-// and the library's budget alone.
-bool DataCanHoldBlocks(const jpeg_decompress_struct& info, int64_t fileBytes) {
-  if (info.arith_code) {
-    return true;
-  }
-  int64_t blocks = 0;
-  for (int c = 0; c < info.num_components; ++c) {
-    const jpeg_component_info& component = info.comp_info[c];
-    blocks += static_cast<int64_t>(component.width_in_blocks) * component.height_in_blocks;
-  }
-  return blocks / 64 <= fileBytes;
-}
 
 void LimitScans(j_common_ptr common) {
   auto* info = reinterpret_cast<j_decompress_ptr>(common);
@@ -259,13 +372,11 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
     // Without a backing store, a request beyond the budget ends here.
     const int code = info.err->msg_code;
     if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) {
-      return Fail(reason, "JPEG decoding needs more than the 1 GB of memory it may take (" +
-                              std::string(context.errors.message) + ")");
+      return Fail(reason, std::string(kDecodeMemoryMessage) + " (" + context.errors.message + ")");
     }
     return Fail(reason, context.errors.message);
   }
   jpeg_create_decompress(&info);
-  info.mem->max_memory_to_use = kLibraryMemoryBudget;
   jpeg_stdio_src(&info, context.file);
   if (request.keepApp1) {
     jpeg_save_markers(&info, kApp1Marker, 0xFFFF);
@@ -274,10 +385,18 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
   if (!WithinPixelCap(info.image_width, info.image_height, reason)) {
     return false;
   }
-  if (!DataCanHoldBlocks(info, context.fileBytes)) {
+  if (!DataCanHoldBlocks(info, context.scanData)) {
     return Fail(reason, "JPEG file too short for its " + std::to_string(info.image_width) +
                             " x " + std::to_string(info.image_height) + " pixels");
   }
+  // The picture and the library's own buffers (a progressive file's coefficients above all)
+  // share one budget; the library has no backing store, so a request beyond its share ends
+  // in its error before the picture is made.
+  const int64_t pictureBytes = int64_t{info.image_width} * info.image_height * 3;
+  if (pictureBytes >= kMaxDecodeBytes) {
+    return Fail(reason, kDecodeMemoryMessage);
+  }
+  info.mem->max_memory_to_use = static_cast<long>(kMaxDecodeBytes - pictureBytes);
   // The library converts only gray, RGB and YCbCr into three colour channels.
   if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
     return Fail(reason, "unsupported JPEG colour space (" +
@@ -396,8 +515,7 @@ bool ReadJpeg(const std::string& path, RasterImage& image, CImageFile& file,
   if (context.file == nullptr) {
     return false;
   }
-  struct stat status {};
-  context.fileBytes = fstat(fileno(context.file), &status) == 0 ? status.st_size : 0;
+  context.scanData = CountScanData(fileno(context.file));
   const bool decoded = Decode(context, image, file, request, part, reason);
   jpeg_destroy_decompress(&context.info);
   std::fclose(context.file);

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -55,11 +56,12 @@ void Append32(Bytes& b, uint32_t v, bool big) {
 }
 
 // A 16 x 16 noisy JPEG from the library, with the size its frame header claims changed.
-Bytes Jpeg(bool progressive, int sampling, int claimedWidth, int claimedHeight) {
+Bytes Jpeg(bool progressive, int sampling, int claimedWidth, int claimedHeight,
+           int vSampling = 0) {
   JpegFixture fixture;
   fixture.progressive = progressive;
   fixture.hSampling = sampling;
-  fixture.vSampling = sampling;
+  fixture.vSampling = vSampling > 0 ? vSampling : sampling;
   fixture.quality = 50;
   fixture.noisy = true;
   Bytes file = EncodeWithLibrary(fixture);
@@ -87,6 +89,46 @@ Bytes RepeatFirstScan(const Bytes& file, int scans) {
   }
   flood.insert(flood.end(), file.begin() + static_cast<std::ptrdiff_t>(starts[1]), file.end());
   return flood;
+}
+
+// An arithmetic-coded 4:2:2 frame header of the given size and `scans` scan headers with no
+// data after them: a few hundred bytes at most.
+Bytes ArithmeticJpeg(bool progressive, uint32_t width, uint32_t height, int scans) {
+  Bytes file;
+  const auto add = [&file](std::initializer_list<int> bytes) {
+    for (const int b : bytes) file.push_back(static_cast<uint8_t>(b));
+  };
+  add({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00});
+  file.resize(file.size() + 64, 1);
+  add({0xFF, progressive ? 0xCA : 0xC9, 0x00, 17, 8});
+  Append16(file, height, true);
+  Append16(file, width, true);
+  add({3, 1, 0x21, 0, 2, 0x11, 0, 3, 0x11, 0});
+  for (int k = 0; k < scans; ++k) {
+    // Progressive: the first component's DC; sequential: all three components.
+    if (progressive) {
+      add({0xFF, 0xDA, 0x00, 8, 1, 1, 0x00, 0, 0, 0});
+    } else {
+      add({0xFF, 0xDA, 0x00, 12, 3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0});
+    }
+  }
+  add({0xFF, 0xD9});
+  return file;
+}
+
+// The file with comment segments of `bytes` in all put in after its start of image.
+Bytes WithComments(const Bytes& file, size_t bytes) {
+  Bytes padded(file.begin(), file.begin() + 2);
+  while (bytes > 0) {
+    const size_t payload = std::min<size_t>(bytes, 65533);
+    padded.push_back(0xFF);
+    padded.push_back(0xFE);
+    Append16(padded, static_cast<uint32_t>(payload + 2), true);
+    padded.resize(padded.size() + payload, 'c');
+    bytes -= payload;
+  }
+  padded.insert(padded.end(), file.begin() + 2, file.end());
+  return padded;
 }
 
 struct TiffEntry {
@@ -179,6 +221,20 @@ std::vector<HostileFile> HostileFiles() {
                    "JPEG file too short for its 16000 x 16000 pixels"});
   files.push_back({"jpeg_progressive_100_scans", FormatJpeg,
                    RepeatFirstScan(Jpeg(true, 1, 16000, 16000), 100),
+                   "JPEG file too short for its 16000 x 16000 pixels"});
+  // Arithmetic-coded headers with no scan data, and a Huffman-coded file whose comments
+  // would make up the data its claim needs.
+  files.push_back({"jpeg_arithmetic_progressive", FormatJpeg,
+                   ArithmeticJpeg(true, 16000, 16000, 1),
+                   "JPEG file too short for its 16000 x 16000 pixels"});
+  files.push_back({"jpeg_arithmetic_100_scans", FormatJpeg,
+                   ArithmeticJpeg(true, 16000, 16000, 100),
+                   "JPEG file too short for its 16000 x 16000 pixels"});
+  files.push_back({"jpeg_arithmetic_baseline", FormatJpeg,
+                   ArithmeticJpeg(false, 16384, 16384, 1),
+                   "JPEG file too short for its 16384 x 16384 pixels"});
+  files.push_back({"jpeg_progressive_comments", FormatJpeg,
+                   WithComments(Jpeg(true, 2, 16000, 16000, 1), 130000),
                    "JPEG file too short for its 16000 x 16000 pixels"});
   // Long enough for its claim, but its coefficients would take 1.5 GB.
   Bytes padded = Jpeg(true, 1, 16384, 16384);

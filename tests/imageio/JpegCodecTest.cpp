@@ -484,3 +484,38 @@ TEST_F(JpegCodecTest, APhotographCutShortStillOpens) {
     EXPECT_EQ(loaded.Width(), 640);
   }
 }
+
+namespace {
+
+// Arithmetic coding changes only how the coefficients are stored: the pixels are the
+// Huffman-coded file's, whole or cut short after its first scans.
+TEST_F(JpegCodecTest, ArithmeticCodedPhotographsOpenAsTheirHuffmanTwins) {
+  for (const bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive ? "progressive" : "baseline");
+    JpegFixture fixture;
+    fixture.width = 640;
+    fixture.height = 480;
+    fixture.hSampling = 2;
+    fixture.vSampling = 2;
+    fixture.progressive = progressive;
+    fixture.quality = 90;
+    fixture.noisy = true;
+    WriteBytes(folder_.File("huffman.jpg"), codec_test::EncodeWithLibrary(fixture));
+    fixture.arithmetic = true;
+    const std::vector<uint8_t> arithmetic = codec_test::EncodeWithLibrary(fixture);
+    WriteBytes(folder_.File("arithmetic.jpg"), arithmetic);
+    MemoryImage huffmanPicture;
+    MemoryImage arithmeticPicture;
+    CImageFile file;
+    ASSERT_TRUE(file.Load(folder_.File("huffman.jpg"), huffmanPicture, FormatJpeg, 0));
+    ASSERT_TRUE(file.Load(folder_.File("arithmetic.jpg"), arithmeticPicture, FormatJpeg, 0))
+        << file.FailureReason();
+    EXPECT_EQ(MaxDifference(huffmanPicture, arithmeticPicture), 0);
+    WriteBytes(folder_.File("cut.jpg"),
+               std::vector<uint8_t>(arithmetic.begin(), arithmetic.begin() + arithmetic.size() / 5));
+    EXPECT_TRUE(file.Load(folder_.File("cut.jpg"), arithmeticPicture, FormatJpeg, 0))
+        << file.FailureReason();
+  }
+}
+
+}  // namespace

@@ -22,6 +22,7 @@ struct JpegFixture {
   // Noise in every sample, so that the coder and the upsampling have work everywhere;
   // otherwise a smooth ramp.
   bool noisy = false;
+  bool arithmetic = false;  // arithmetic coding instead of Huffman's
 };
 
 inline std::vector<uint8_t> EncodeWithLibrary(const JpegFixture& f) {
@@ -41,6 +42,7 @@ inline std::vector<uint8_t> EncodeWithLibrary(const JpegFixture& f) {
   if (f.hSampling > 0) info.comp_info[0].h_samp_factor = f.hSampling;
   if (f.vSampling > 0) info.comp_info[0].v_samp_factor = f.vSampling;
   if (f.progressive) jpeg_simple_progression(&info);
+  info.arith_code = f.arithmetic ? TRUE : FALSE;
   jpeg_start_compress(&info, TRUE);
   std::vector<uint8_t> row(static_cast<size_t>(f.width) * f.components);
   uint32_t state = 7;
