@@ -43,6 +43,7 @@ ImageFormat CImageFile::FormatFromExtension(const std::string& path) const {
 bool CImageFile::Load(const std::string& path, RasterImage& image, ImageFormat format,
                       int flags) {
   failureReason_.clear();
+  loadNote_.clear();
   const bool fromExtension = format == FormatAuto;
   if (fromExtension) {
     format = FormatFromExtension(path);
@@ -62,6 +63,8 @@ bool CImageFile::Load(const std::string& path, RasterImage& image, ImageFormat f
     return false;
   }
   loadedPart_ = part;
+  // A reader that succeeded may leave a note of what it did not keep.
+  loadNote_ = std::move(failureReason_);
   failureReason_.clear();
   return true;
 }
@@ -76,6 +79,10 @@ bool CImageFile::Save(const std::string& path, const RasterImage& image, ImageFo
   const ImageFormatRow* row = FindImageFormat(format);
   if (row == nullptr) {
     return Fail(failureReason_, fromExtension ? UnknownExtension() : UnknownFormat(format));
+  }
+  if (row->write == nullptr) {
+    return Fail(failureReason_, std::string(row->name) + " files are read, not written (use " +
+                                    ExtensionList(WritableFormatRows()) + ")");
   }
   // A layout the writer cannot hold is refused before any file is made.
   if (image.IsValid() && !row->writes(image.Format(), image.Depth())) {

@@ -7,7 +7,8 @@
 #include "imageio/ImageCodec.h"
 
 // The one entry point for reading and writing image files; one object per load or save.
-// A JPEG load also keeps the payload of the file's first APP1 marker and a quality estimate.
+// A JPEG load also keeps the payload of the file's first APP1 marker and a quality estimate;
+// a HEIF or WebP load keeps its Exif block in the same form.
 // After a Load or Save that returned false, FailureReason() says why in a short phrase
 // ("unsupported PNG colour type (palette)", the library's own message where it gave one);
 // it is empty after one that succeeded. Readers and writers set it as FailureReason.h shows.
@@ -15,7 +16,7 @@ class CImageFile : public ImageCodec {
  public:
   CImageFile() = default;
 
-  // Calls back with 0, 2, 3, 7, 9, 8, in this order.
+  // Calls back with 0, 2, 3, 7, 9, 8, 11, 12, in this order.
   bool EnumerateFormats(FormatCallback callback, void* context) override;
   bool ReservedHook(void* argument) override;
   ImageFormat FormatFromExtension(const std::string& path) const override;
@@ -33,7 +34,8 @@ class CImageFile : public ImageCodec {
   // keeps just those (a PNG's rows above them still decoded, an interlaced one whole),
   // every other format the whole picture. An empty region (the default) asks for the whole photograph.
   // With `upright`, a JPEG is delivered turned upright by its Exif orientation (the load
-  // must keep the APP1 block), the region being one of the upright photograph.
+  // must keep the APP1 block), the region being one of the upright photograph, and a HEIF
+  // picture with its container's rotation, mirror and crop applied (without, as coded).
   void SetDecodeRegion(const PhotoRegion& region, bool upright = false) {
     decodeRegion_ = region;
     decodeRegionUpright_ = upright;
@@ -49,6 +51,9 @@ class CImageFile : public ImageCodec {
 
   // Why the last Load or Save failed; empty after a success.
   const std::string& FailureReason() const { return failureReason_; }
+  // What the last successful Load did not keep of the file ("alpha channel dropped");
+  // empty when it kept everything it reads, and after a failure.
+  const std::string& LoadNote() const { return loadNote_; }
 
   // For the JPEG driver.
   std::vector<uint8_t>& App1Block() { return app1Block_; }
@@ -63,4 +68,5 @@ class CImageFile : public ImageCodec {
   int loadedOrientation_ = 1;
   PhotoPart loadedPart_;
   std::string failureReason_;
+  std::string loadNote_;
 };

@@ -23,3 +23,17 @@ inline bool WithinPixelCap(int64_t width, int64_t height, std::string& reason) {
   return Fail(reason, "image is " + size + " pixels, over the " +
                           std::to_string(kMaxImagePixels / 1000000) + "-megapixel limit");
 }
+
+// Entropy-coded formats (HEVC, AV1, WebP) can spend far less than a bit on a flat block, so
+// their headers are held to a ratio instead: a photograph spends well over a byte on every
+// hundred pixels, and one byte for every 512 pixels past the first megapixel is far below
+// anything a camera writes. Files claiming more were cut short or made to exhaust memory.
+constexpr int64_t kPixelsPerFileByte = 512;
+constexpr int64_t kPixelsWithoutBacking = int64_t{1} << 20;
+
+// True when a file of fileBytes can hold width x height pixels by that ratio; the sizes are
+// those WithinPixelCap accepted.
+inline bool FileCanBackPixels(int64_t width, int64_t height, int64_t fileBytes) {
+  const int64_t pixels = width * height;
+  return pixels <= kPixelsWithoutBacking || (pixels - kPixelsWithoutBacking) / kPixelsPerFileByte < fileBytes;
+}

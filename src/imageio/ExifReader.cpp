@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -282,6 +283,22 @@ ExifInfo Parse(const uint8_t* block, size_t length, bool quiet) {
 }  // namespace
 
 ExifInfo ParseExif(const uint8_t* block, size_t length) { return Parse(block, length, false); }
+
+std::vector<uint8_t> ExifPayload(const uint8_t* block, size_t length) {
+  static const uint8_t kSignature[6] = {'E', 'x', 'i', 'f', 0, 0};
+  const bool hasSignature =
+      length >= sizeof kSignature && std::memcmp(block, kSignature, sizeof kSignature) == 0;
+  const size_t prefix = hasSignature ? 0 : sizeof kSignature;
+  std::vector<uint8_t> payload;
+  try {
+    payload.resize(prefix + length);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  std::memcpy(payload.data(), kSignature, prefix);
+  if (length > 0) std::memcpy(payload.data() + prefix, block, length);
+  return payload;
+}
 
 uint16_t ExifOrientation(const uint8_t* block, size_t length) {
   return Parse(block, length, true).orientation;

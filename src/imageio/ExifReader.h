@@ -35,3 +35,8 @@ class ExifDiagnostics {
 // The orientation alone (0 when absent), without diagnostics: for a reader that must know
 // it before decoding, the block being parsed again by whoever reports on it.
 uint16_t ExifOrientation(const uint8_t* block, size_t length);
+
+// The APP1 payload ("Exif", 0, 0, then the TIFF structure) of an Exif block found outside a
+// JPEG, a HEIF Exif item after its offset or a WebP EXIF chunk, which may start with the
+// structure itself or with that signature already. Empty when memory runs out.
+std::vector<uint8_t> ExifPayload(const uint8_t* block, size_t length);

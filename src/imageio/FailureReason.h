@@ -9,8 +9,9 @@
 // A reason is a short phrase, lower case unless it starts with a name, with no final stop;
 // it is printed after the file's name ("orv: FILE: unsupported PNG colour type (palette)").
 // Where a library reports its own message, that message is the reason. Success leaves the
-// reason alone; CImageFile empties it before each Load and Save and keeps the last one for
-// its caller (FailureReason()).
+// reason alone, except that a reader may leave a note there of what it did not keep of the
+// file ("alpha channel dropped"); CImageFile empties it before each Load and Save, keeps the
+// last failure's for its caller (FailureReason()) and a successful load's as LoadNote().
 #include <cstdint>
 #include <string>
 #include <string_view>

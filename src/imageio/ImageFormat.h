@@ -10,6 +10,8 @@ enum ImageFormat : int32_t {
   FormatPcx = 8,
   FormatTga = 9,
   FormatAuto = 10,  // argument: from the extension; result: extension not recognised
+  FormatHeif = 11,  // HEIC and AVIF: read only
+  FormatWebp = 12,  // read only
 };
 
 // Load flags.

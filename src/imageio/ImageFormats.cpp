@@ -4,11 +4,13 @@
 
 #include "imageio/BmpCodec.h"
 #include "imageio/CImageFile.h"
+#include "imageio/HeifCodec.h"
 #include "imageio/JpegCodec.h"
 #include "imageio/PcxCodec.h"
 #include "imageio/PngCodec.h"
 #include "imageio/TgaCodec.h"
 #include "imageio/TiffCodec.h"
+#include "imageio/WebpCodec.h"
 
 namespace {
 
@@ -56,6 +58,29 @@ bool ReadTiffFile(const std::string& path, RasterImage& image, CImageFile& file,
   request.bgr = (flags & LoadPreferBgr) != 0;
   request.region = file.DecodeRegion();
   return ReadTiff(path, image, request, part, reason);
+}
+
+// HEIF and WebP keep their Exif block as a JPEG's APP1 payload, and take the upright
+// request as the JPEG driver does.
+bool ReadHeifFile(const std::string& path, RasterImage& image, CImageFile& file, int flags,
+                  PhotoPart& part, std::string& reason) {
+  HeifReadRequest request;
+  request.keepExif = (flags & LoadKeepApp1) != 0;
+  request.bgr = (flags & LoadPreferBgr) != 0;
+  request.upright = file.DecodeRegionUpright();
+  if (!ReadHeif(path, image, file, request, reason)) return false;
+  part = {0, 0, image.Width(), image.Height()};
+  return true;
+}
+
+bool ReadWebpFile(const std::string& path, RasterImage& image, CImageFile& file, int flags,
+                  PhotoPart& part, std::string& reason) {
+  if (!ReadWebp(path, image, file, (flags & LoadKeepApp1) != 0, (flags & LoadPreferBgr) != 0,
+                reason)) {
+    return false;
+  }
+  part = {0, 0, image.Width(), image.Height()};
+  return true;
 }
 
 template <bool (*Write)(const std::string&, const RasterImage&, std::string&)>
@@ -126,6 +151,10 @@ const std::vector<ImageFormatRow>& ImageFormatTable() {
        "4 bytes a pixel at most", 4, -1, "", false, -1, -1},
       {FormatPcx, "PCX", {"pcx", ""}, ReadWhole<ReadPcx>, WritePlain<WritePcx>, PcxWrites,
        "8-bit RGB only", 5, -1, "", false, -1, -1},
+      {FormatHeif, "HEIF", {"heic", "heif", "hif", "avif"}, ReadHeifFile, nullptr, nullptr,
+       "", 6, -1, "", false, 4, 4},
+      {FormatWebp, "WebP", {"webp", ""}, ReadWebpFile, nullptr, nullptr, "", 7, -1, "", false,
+       5, 5},
   };
   return table;
 }
@@ -151,6 +180,14 @@ std::vector<const ImageFormatRow*> SaveFormatRows() { return RowsBy(&ImageFormat
 std::vector<const ImageFormatRow*> AllFormatRows() {
   std::vector<const ImageFormatRow*> rows;
   for (const ImageFormatRow& row : ImageFormatTable()) rows.push_back(&row);
+  return rows;
+}
+
+std::vector<const ImageFormatRow*> WritableFormatRows() {
+  std::vector<const ImageFormatRow*> rows;
+  for (const ImageFormatRow& row : ImageFormatTable()) {
+    if (row.write != nullptr) rows.push_back(&row);
+  }
   return rows;
 }
 

@@ -27,9 +27,9 @@ using LayoutTest = bool (*)(PixelFormat format, ChannelDepth depth);
 struct ImageFormatRow {
   ImageFormat format;
   std::string_view name;               // "JPEG": captions; in lower case, orv's --format word
-  std::string_view extensions[2];      // lower case, looked up in this order; the second may be empty
+  std::string_view extensions[4];      // lower case, looked up in this order; unused ones empty
   ImageReader read;
-  ImageWriter write;
+  ImageWriter write;                   // null for a format that is only read
   LayoutTest writes;                   // what the writer can hold ...
   std::string_view writesText;         // ... in words, for a refusal's reason
   int8_t enumerated;                   // position in EnumerateFormats
@@ -46,7 +46,7 @@ struct ImageFormatRow {
 };
 
 // Every format, in the order extensions are looked up: jpg, jpeg, png, bmp, tif, tiff, tga,
-// pcx.
+// pcx, heic, heif, hif, avif, webp.
 const std::vector<ImageFormatRow>& ImageFormatTable();
 
 // The row of a format code; null for a code without a codec (1, 4, 5, 6, FormatAuto).
@@ -63,6 +63,8 @@ std::string ExtensionList(const std::vector<const ImageFormatRow*>& rows);
 std::string ChoiceList(const std::vector<std::string>& words);
 // Every row, in the table's order.
 std::vector<const ImageFormatRow*> AllFormatRows();
+// The rows with a writer, in the table's order.
+std::vector<const ImageFormatRow*> WritableFormatRows();
 
 // One entry of the open dialog's filter: its caption and its patterns.
 struct FileFilterEntry {

@@ -42,6 +42,7 @@ PhotoOpenResult OpenPhotograph(const std::string& path, const PhotoRegion& neede
     return PhotoOpenResult::FileFailed;
   }
   photo.part = file.LoadedPart();
+  photo.note = file.LoadNote();
   std::vector<uint8_t> block;
   file.GetApp1Block(block);
   photo.focalLengthMm = 0;
@@ -59,7 +60,8 @@ PhotoOpenResult OpenPhotograph(const std::string& path, const PhotoRegion& neede
     reason = "image width and height should be at least 2 pixels";
     return PhotoOpenResult::TooSmall;
   }
-  // A JPEG's reader turns it while decoding; a picture still as stored is turned here.
+  // A JPEG's reader turns it while decoding, a HEIF one has its container's turn applied;
+  // a picture still as stored is turned here.
   const bool turned = !autoOrient || file.LoadedOrientation() == photo.orientation;
   // A photograph that cannot be held in memory, or in the blue-green-red layout every
   // build reads, counts as a file that could not be opened.

@@ -25,6 +25,7 @@ struct OpenedPhoto {
   int orientation = 1;        // Exif, 1..8; 1 when absent
   double focalLengthPx = 0;   // from the photograph's size and the three values above
   FocalLengthSource focalSource = FocalLengthSource::Default;
+  std::string note;           // what the load did not keep ("alpha channel dropped"); empty when none
 };
 
 // Opens path by the rule; `needed` asks for the pixels of that region only (empty: the

@@ -1,0 +1,242 @@
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "imageio/CImageFile.h"
+#include "imageio/CodecLimits.h"
+#include "imageio/ExifReader.h"
+#include "imageio/FailureReason.h"
+#include "imageio/HeifCodec.h"
+#include "imageio/ImageFormats.h"
+#include "imageio/WholeFile.h"
+
+namespace {
+
+// libheif refuses every item (tiles, thumbnails and auxiliary images too) with a side of
+// this or more; no HEVC or AV1 picture is wider. The primary image's area is held to the
+// pixel cap below, before anything is decoded.
+constexpr int kMaxSide = 65536;
+
+// An Exif item is a 4-byte offset and the TIFF structure; a real one is a few dozen KB.
+constexpr size_t kMaxExifBytes = size_t{1} << 20;
+
+struct ContextDeleter {
+  void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HandleDeleter {
+  void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct ImageDeleter {
+  void operator()(heif_image* picture) const { heif_image_release(picture); }
+};
+struct OptionsDeleter {
+  void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+
+uint32_t BigEndian32(const uint8_t* p) {
+  const uint32_t a = p[0];
+  const uint32_t b = p[1];
+  const uint32_t c = p[2];
+  const uint32_t d = p[3];
+  return (a << 24) | (b << 16) | (c << 8) | d;
+}
+
+// The file type box: its major brand and the compatible ones. Empty when the file does not
+// start with one.
+std::vector<std::string> Brands(const std::vector<uint8_t>& data) {
+  std::vector<std::string> brands;
+  if (data.size() < 16 || std::memcmp(data.data() + 4, "ftyp", 4) != 0) return brands;
+  const uint64_t size = std::min<uint64_t>(BigEndian32(data.data()), data.size());
+  brands.emplace_back(reinterpret_cast<const char*>(data.data()) + 8, 4);
+  // Major brand, minor version, then four bytes a compatible brand.
+  for (uint64_t at = 16; at + 4 <= size && brands.size() < 32; at += 4) {
+    brands.emplace_back(reinterpret_cast<const char*>(data.data()) + at, 4);
+  }
+  return brands;
+}
+
+bool HasBrand(const std::vector<std::string>& brands, const char* brand) {
+  for (const std::string& b : brands) {
+    if (b == brand) return true;
+  }
+  return false;
+}
+
+struct Codec {
+  heif_compression_format format;
+  const char* name;
+  const char* brands[3];
+};
+
+// Which coding the brands announce, in the order a file is tried.
+constexpr Codec kCodecs[] = {
+    {heif_compression_HEVC, "HEVC", {"heic", "heix", "hevc"}},
+    {heif_compression_AV1, "AV1", {"avif", "avis", nullptr}},
+    {heif_compression_VVC, "VVC", {"vvic", "vvis", nullptr}},
+    {heif_compression_EVC, "EVC", {"evbi", "evbs", nullptr}},
+    {heif_compression_JPEG2000, "JPEG 2000", {"j2ki", "j2is", nullptr}},
+};
+
+const Codec* AnnouncedCodec(const std::vector<std::string>& brands) {
+  for (const Codec& codec : kCodecs) {
+    for (const char* brand : codec.brands) {
+      if (brand != nullptr && HasBrand(brands, brand)) return &codec;
+    }
+  }
+  return nullptr;
+}
+
+std::string LibraryName() { return std::string("libheif ") + heif_get_version(); }
+
+// "HEVC and AV1": the codings this libheif has a decoder for.
+std::string Decoders() {
+  std::vector<std::string> names;
+  for (const Codec& codec : kCodecs) {
+    if (heif_have_decoder_for_format(codec.format)) names.emplace_back(codec.name);
+  }
+  if (names.empty()) return "none";
+  return ChoiceList(names);
+}
+
+std::string MissingDecoder(const char* codec) {
+  return std::string("HEIF image coded with ") + codec + ", which this " + LibraryName() +
+         " cannot decode (it has decoders for " + Decoders() + ")";
+}
+
+// The reason for a library error: a coding or brand the library does not read is named.
+std::string LibraryReason(const heif_error& error, const std::vector<std::string>& brands) {
+  if (error.code == heif_error_Unsupported_feature && error.subcode == heif_suberror_Unsupported_codec) {
+    const Codec* codec = AnnouncedCodec(brands);
+    return MissingDecoder(codec != nullptr ? codec->name : "an unknown coding");
+  }
+  if (error.code == heif_error_Unsupported_filetype ||
+      (error.code == heif_error_Invalid_input && error.subcode == heif_suberror_No_ftyp_box &&
+       !brands.empty())) {
+    std::string text = "unsupported HEIF brand '" + brands.front() + "'";
+    if (brands.size() > 1) {
+      std::vector<std::string> rest(brands.begin() + 1, brands.end());
+      text += " (compatible: " + ChoiceList(rest) + ")";
+    }
+    return text + ", which this " + LibraryName() + " does not read";
+  }
+  return std::string("HEIF: ") + error.message;
+}
+
+// The first Exif item of the image, as a JPEG APP1 payload; empty when there is none or it
+// is malformed. The picture is fine without it.
+std::vector<uint8_t> ExifBlock(const heif_image_handle* handle) {
+  heif_item_id id = 0;
+  if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) != 1) return {};
+  const size_t size = heif_image_handle_get_metadata_size(handle, id);
+  if (size < 4 || size > kMaxExifBytes) return {};
+  std::vector<uint8_t> item;
+  try {
+    item.resize(size);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  if (heif_image_handle_get_metadata(handle, id, item.data()).code != heif_error_Ok) return {};
+  // The offset counts from the end of its own four bytes to the TIFF header.
+  const uint64_t start = uint64_t{4} + BigEndian32(item.data());
+  if (start >= size) return {};
+  return ExifPayload(item.data() + start, size - static_cast<size_t>(start));
+}
+
+// Copies the decoded rows, red-green-blue or blue-green-red, into the image's picture rows.
+void CopyRows(const uint8_t* plane, int stride, int width, int height, bool bgr, RasterImage& image) {
+  const size_t rowBytes = static_cast<size_t>(width) * 3;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* from = plane + static_cast<ptrdiff_t>(stride) * y;
+    uint8_t* to = image.PictureRow(y);
+    if (!bgr) {
+      std::memcpy(to, from, rowBytes);
+      continue;
+    }
+    for (size_t i = 0; i < rowBytes; i += 3) {
+      to[i] = from[i + 2];
+      to[i + 1] = from[i + 1];
+      to[i + 2] = from[i];
+    }
+  }
+}
+
+}  // namespace
+
+bool ReadHeif(const std::string& path, RasterImage& image, CImageFile& file,
+              const HeifReadRequest& request, std::string& reason) {
+  std::vector<uint8_t> data;
+  if (!ReadWholeFile(path, data, reason)) return false;
+  const std::vector<std::string> brands = Brands(data);
+  if (brands.empty()) return Fail(reason, "not a HEIF file (no file type box)");
+
+  std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
+  if (!context) return Fail(reason, "not enough memory for the HEIF decoder");
+  heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
+  // Grid tiles are decoded one after the other, on this thread.
+  heif_context_set_max_decoding_threads(context.get(), 0);
+  heif_error error =
+      heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr);
+  if (error.code != heif_error_Ok) return Fail(reason, LibraryReason(error, brands));
+
+  heif_image_handle* primary = nullptr;
+  error = heif_context_get_primary_image_handle(context.get(), &primary);
+  if (error.code != heif_error_Ok) return Fail(reason, LibraryReason(error, brands));
+  const std::unique_ptr<heif_image_handle, HandleDeleter> handle(primary);
+
+  // The coded size, before any crop or turn: what the decoder allocates.
+  const int codedWidth = heif_image_handle_get_ispe_width(primary);
+  const int codedHeight = heif_image_handle_get_ispe_height(primary);
+  if (!WithinPixelCap(codedWidth, codedHeight, reason)) return false;
+  if (!FileCanBackPixels(codedWidth, codedHeight, static_cast<int64_t>(data.size()))) {
+    return Fail(reason, "HEIF file too short for its " + std::to_string(codedWidth) + " x " +
+                            std::to_string(codedHeight) + " pixels");
+  }
+  const Codec* codec = AnnouncedCodec(brands);
+  if (codec != nullptr && !heif_have_decoder_for_format(codec->format)) {
+    return Fail(reason, MissingDecoder(codec->name));
+  }
+
+  std::unique_ptr<heif_decoding_options, OptionsDeleter> options(heif_decoding_options_alloc());
+  if (!options) return Fail(reason, "not enough memory for the HEIF decoder");
+  options->ignore_transformations = request.upright ? 0 : 1;
+  options->convert_hdr_to_8bit = 1;
+  heif_image* decoded = nullptr;
+  error = heif_decode_image(primary, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
+                            options.get());
+  const std::unique_ptr<heif_image, ImageDeleter> picture(decoded);
+  if (error.code != heif_error_Ok) return Fail(reason, LibraryReason(error, brands));
+
+  int stride = 0;
+  const uint8_t* plane = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+  const int width = heif_image_get_width(decoded, heif_channel_interleaved);
+  const int height = heif_image_get_height(decoded, heif_channel_interleaved);
+  if (plane == nullptr || heif_image_get_bits_per_pixel(decoded, heif_channel_interleaved) != 24 ||
+      width <= 0 || height <= 0 || stride < 3 * width) {
+    return Fail(reason, "HEIF decoder gave no 8-bit RGB picture");
+  }
+  const PixelFormat format = request.bgr ? Bgr : Rgb;
+  if (!file.AcceptsLayout(format, Depth8u)) {
+    return Fail(reason, LayoutName(format, Depth8u) + " images are refused");
+  }
+  if (!CreateImage(image, width, height, format, Depth8u, BottomUp, reason)) return false;
+  CopyRows(plane, stride, width, height, request.bgr, image);
+
+  std::vector<uint8_t> exif = ExifBlock(primary);
+  // The container's transformations make the picture upright: the Exif orientation, which
+  // describes the same turn, counts as applied.
+  if (request.upright && !exif.empty()) {
+    const int turn = ExifOrientation(exif.data(), exif.size());
+    file.SetLoadedOrientation(turn == 0 ? 1 : turn);
+  }
+  if (request.keepExif) file.App1Block() = std::move(exif);
+  reason.clear();
+  if (heif_image_handle_has_alpha_channel(primary)) reason = "alpha channel dropped";
+  return true;
+}
