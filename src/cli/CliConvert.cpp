@@ -30,8 +30,10 @@ int RunConvert(const CliCommand& command, const std::vector<std::string>& argume
     return ReportError(output, "the output is the input itself", kExitUsage);
   CImageFile file;
   const ImageFormat outputFormat = file.FormatFromExtension(output);
-  if (outputFormat == FormatAuto) {
-    return ReportError(output, "unknown output format (use " + ExtensionList(AllFormatRows()) + ")",
+  // A format that is only read counts as unknown here.
+  const ImageFormatRow* outputRow = FindImageFormat(outputFormat);
+  if (outputRow == nullptr || outputRow->write == nullptr) {
+    return ReportError(output, "unknown output format (use " + ExtensionList(WritableFormatRows()) + ")",
                        kExitUsage);
   }
   // A plain memory image holds every layout the readers produce.
@@ -39,6 +41,7 @@ int RunConvert(const CliCommand& command, const std::vector<std::string>& argume
   if (!file.Load(input, image, FormatAuto, 0)) {
     return ReportError(input, file.FailureReason(), kExitFailure);
   }
+  if (!file.LoadNote().empty()) ReportNote(input, file.LoadNote());
   if (!file.Save(output, image, outputFormat, quality, 0)) {
     return ReportError(output, file.FailureReason(), kExitFailure);
   }

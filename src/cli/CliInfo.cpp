@@ -27,6 +27,7 @@ int RunInfo(const CliCommand& command, const std::vector<std::string>& arguments
       PhotoOpenResult::Opened) {
     return ReportError(path, reason, kExitFailure);
   }
+  if (!photo.note.empty()) ReportNote(path, photo.note);
   const int width = photo.part.photoWidth;
   const int height = photo.part.photoHeight;
   if (const double given = GivenFocalPixels(photoOptions, width, height); given > 0) {
@@ -59,8 +60,9 @@ const CliCommand kInfoCommand = {
     "info PHOTO [--no-auto-orient] [FOCAL OPTIONS] [--json]",
     "Print a photograph's size and camera values.",
     "Loads PHOTO as the dialog opens it (format from the extension: jpg, jpeg, png, bmp,\n"
-    "tif, tiff, pcx, tga; 8-bit gray or colour only), turned upright by its Exif\n"
-    "orientation, and prints width and height (as a viewer shows it), orientation (1..8,\n"
+    "tif, tiff, pcx, tga, heic, heif, hif, avif, webp; 8-bit gray or colour only), turned\n"
+    "upright by its Exif orientation (a HEIF photograph by its own rotation and mirror),\n"
+    "and prints width and height (as a viewer shows it), orientation (1..8,\n"
     "1 when absent), focal_length_mm, sensor_width_mm and focal_length_35mm (from Exif, 0\n"
     "when absent), focal_length_px and focal_length_source (sensor, 35mm, focal_only,\n"
     "default or given) and principal_point.\n"

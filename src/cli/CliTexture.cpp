@@ -51,6 +51,7 @@ int CliDialog::OpenPhoto(const std::string& path, const PhotoOptions& options,
   }
   if (dialog_.SourceState() != CTextureDlg::kPresent)
     return ReportError(path, FailureReason(), kExitFailure);
+  if (!dialog_.PhotoNote().empty()) ReportNote(path, dialog_.PhotoNote());
   const double given = GivenFocalPixels(options, dialog_.SourceWidth(), dialog_.SourceHeight());
   if (given > 0) dialog_.GiveFocalLength(given);
   if (options.principalGiven) dialog_.GivePrincipalPoint(options.principal);

@@ -170,6 +170,7 @@ void CTextureDlg::OpenImageRegion(const std::string& path, const PhotoRegion& ne
 
   OpenedPhoto photo;
   const PhotoOpenResult opened = OpenPhotograph(path, needed, photo, fileFailureReason_, autoOrient_);
+  photoNote_ = opened == PhotoOpenResult::Opened ? photo.note : std::string();
   camera_ = PhotoCamera();
   if (opened != PhotoOpenResult::FileFailed) {
     camera_ = {photo.focalLengthMm, photo.sensorWidthMm, photo.focalLength35mm,

@@ -218,6 +218,9 @@ class CTextureDlg {
   // dialog's own message, and after a success. The open failure's message shows it below
   // its own text.
   const std::string& FileFailureReason() const { return fileFailureReason_; }
+  // What the last photograph open did not keep of its file ("alpha channel dropped"); empty
+  // when nothing, and after a failure.
+  const std::string& PhotoNote() const { return photoNote_; }
   int32_t TextureWidth() const { return textureWidth_; }
   int32_t TextureHeight() const { return textureHeight_; }
   int32_t SaveFormat() const { return saveFormat_; }
@@ -325,6 +328,7 @@ class CTextureDlg {
   bool smoothReduction_ = false;
   std::string textureFilePath_;
   std::string fileFailureReason_;
+  std::string photoNote_;
   int32_t textureSaved_ = 0;
   int32_t textureWidth_ = 0;
   int32_t textureHeight_ = 0;

@@ -11,5 +11,6 @@ std::vector<std::string> ListPhotographFolder(const std::string& imagePath);
 // The same path, compared without regard to case.
 bool IsSamePhotograph(const std::string& entry, const std::string& imagePath);
 
-// An entry the buttons offer: its extension is jpg, jpeg, tif, tiff, bmp or png, in any case.
+// An entry the buttons offer: its extension is one the open dialog offers (jpg, jpeg, tif,
+// tiff, bmp, png, heic, heif, hif, avif, webp), in any case.
 bool IsBrowsablePhotograph(const std::string& entry);

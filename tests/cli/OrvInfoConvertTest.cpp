@@ -165,7 +165,7 @@ TEST_F(OrvTest, InfoFailures) {
       {"broken.tif", "Not a TIFF or MDI file, bad magic number 11051 (0x2b2b)"},
       {"pipe.jpg", "not a regular file"},
       {"folder.png", "not a regular file"},
-      {"a.gif", "unknown file extension (use jpg, jpeg, png, bmp, tif, tiff, tga or pcx)"},
+      {"a.gif", "unknown file extension (use jpg, jpeg, png, bmp, tif, tiff, tga, pcx, heic, heif, hif, avif or webp)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

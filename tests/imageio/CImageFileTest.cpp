@@ -48,7 +48,7 @@ TEST(CImageFileFormat, FromExtension) {
   }
 }
 
-TEST(CImageFileFormat, EnumeratesSixFormatsInOrder) {
+TEST(CImageFileFormat, EnumeratesEveryFormatInOrder) {
   std::vector<int> seen;
   CImageFile file;
   EXPECT_TRUE(file.EnumerateFormats(
@@ -56,7 +56,7 @@ TEST(CImageFileFormat, EnumeratesSixFormatsInOrder) {
         static_cast<std::vector<int>*>(context)->push_back(format);
       },
       &seen));
-  EXPECT_EQ(seen, (std::vector<int>{0, 2, 3, 7, 9, 8}));
+  EXPECT_EQ(seen, (std::vector<int>{0, 2, 3, 7, 9, 8, 11, 12}));
   EXPECT_TRUE(file.ReservedHook(nullptr));
 }
 
@@ -97,7 +97,7 @@ TEST_F(CImageFileTest, CodesWithoutCodecFailWhateverTheFileHolds) {
   const std::string jpeg = folder_.File("a.jpg");
   CImageFile file;
   ASSERT_TRUE(file.Save(jpeg, picture_, FormatJpeg, 90, 0));
-  for (const int code : {1, 4, 5, 6, 11, -1}) {
+  for (const int code : {1, 4, 5, 6, 13, -1}) {
     SCOPED_TRACE(code);
     MemoryImage loaded;
     EXPECT_FALSE(file.Load(jpeg, loaded, static_cast<ImageFormat>(code), 0));

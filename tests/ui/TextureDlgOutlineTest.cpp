@@ -41,8 +41,10 @@ TEST_F(DialogTest, OpenCommandUsesTheFileDialog) {
   EXPECT_EQ(prompts.openExtension, "jpg");
   EXPECT_EQ(prompts.openFilter,
             "JPEG Files (*.jpg; *.jpeg)|*.jpg; *.jpeg|BMP Files (*.bmp)|*.bmp|TIFF Files (*.tif; "
-            "*.tiff)|*.tif; *.tiff|PNG Files (*.png)|*.png|Image Files (*.jpg; *.jpeg; *.bmp; "
-            "*.png; *.tif; *.tiff)|*.jpg; *.jpeg; *.bmp; *.png; *.tif; *.tiff||");
+            "*.tiff)|*.tif; *.tiff|PNG Files (*.png)|*.png|HEIF Files (*.heic; *.heif; *.hif; "
+            "*.avif)|*.heic; *.heif; *.hif; *.avif|WebP Files (*.webp)|*.webp|Image Files (*.jpg; "
+            "*.jpeg; *.bmp; *.png; *.tif; *.tiff; *.heic; *.heif; *.hif; *.avif; *.webp)|*.jpg; "
+            "*.jpeg; *.bmp; *.png; *.tif; *.tiff; *.heic; *.heif; *.hif; *.avif; *.webp||");
 
   prompts.fileToOpen = photoPath;
   dlg.OnOpen();

@@ -155,6 +155,10 @@ TEST_F(BrowseTest, StepsThroughTheFolderSkippingOtherFiles) {
 TEST_F(BrowseTest, ExtensionsAndTheCurrentFileCompareWithoutCase) {
   EXPECT_TRUE(IsBrowsablePhotograph("/x/a.JPEG"));
   EXPECT_TRUE(IsBrowsablePhotograph("/x/a.Tif"));
+  EXPECT_TRUE(IsBrowsablePhotograph("/x/IMG_0001.HEIC"));
+  EXPECT_TRUE(IsBrowsablePhotograph("/x/a.hif"));
+  EXPECT_TRUE(IsBrowsablePhotograph("/x/a.avif"));
+  EXPECT_TRUE(IsBrowsablePhotograph("/x/a.WebP"));
   EXPECT_FALSE(IsBrowsablePhotograph("/x/a.pcx"));
   EXPECT_FALSE(IsBrowsablePhotograph("/x/a.tga"));
   EXPECT_FALSE(IsBrowsablePhotograph("/x/jpg"));
