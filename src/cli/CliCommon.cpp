@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include "cli/WorkerPool.h"
 #include "files/ControlEscape.h"
 
 namespace {
@@ -245,4 +246,14 @@ double FloatForDisplay(float value) {
   }
   *stop = '\0';
   return std::strtod(buffer, nullptr);
+}
+
+int ParseJobs(const CliCommand& command, const CliArguments& parsed, int& jobs) {
+  jobs = DefaultWorkerCount();
+  const std::vector<std::string>* values = parsed.Values("-j");
+  if (values == nullptr) return -1;
+  if (!ParseInteger(values->front(), jobs) || jobs < 1 || jobs > 1024)
+    return ReportError(command.name, "malformed -j '" + values->front() + "' (use 1 to 1024)",
+                       kExitUsage);
+  return -1;
 }

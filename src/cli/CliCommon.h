@@ -71,6 +71,9 @@ std::string ErrorSubject(const CliCommand& command, const CliArguments& parsed);
 
 // A whole-number value; false for anything else (a sign, digits, nothing after them).
 bool ParseInteger(const std::string& text, int& value);
+// "-j N", the worker threads of a run: N from 1 to 1024, else the cores the process may
+// use. -1 when well formed, else the exit status after the error line.
+int ParseJobs(const CliCommand& command, const CliArguments& parsed, int& jobs);
 // Two whole numbers around a separator: "4:3", "300x200", "10,20".
 bool ParsePair(const std::string& text, char separator, int& a, int& b);
 // A finite decimal number: an optional sign, digits, an optional fraction ("12", "-0.5",

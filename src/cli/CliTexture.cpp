@@ -7,6 +7,8 @@
 
 #include "CliCommands.h"
 #include "CliTextureRun.h"
+#include "cli/WorkerPool.h"
+#include "cli/WorkerPool.h"
 #include "files/FilePath.h"
 #include "geometry/TextureBuild.h"
 #include "geometry/FocalLength.h"
@@ -267,16 +269,36 @@ bool CoveringSizeLimited(const std::vector<Point>& ordered, int faceWidth, int f
   return !within(width) || !within(height);
 }
 
+}  // namespace
+
+RowSplitter SplitterOver(WorkerPool& pool) {
+  return [&pool](int rows, const std::function<void(int, int)>& work) {
+    const int64_t pieces = int64_t{pool.ThreadCount()} * 4;
+    const int64_t chunk = std::max<int64_t>(16, (rows + pieces - 1) / pieces);
+    pool.ParallelFor(0, rows, chunk, [&work](int64_t begin, int64_t end) {
+      work(static_cast<int>(begin), static_cast<int>(end));
+    });
+  };
+}
+
+namespace {
+
 int RunTexture(const CliCommand& command, const std::vector<std::string>& arguments) {
   CliArguments parsed;
   std::vector<CliOption> options = TextureOptionList();
+  options.push_back({"-j", 1});
   options.push_back({"--json", 0});
   if (const int status = ParseArguments(command, arguments, options, 1, parsed); status >= 0)
     return status;
   TextureRequest request;
   if (const int status = ParseTextureRequest(command, parsed, request); status >= 0)
     return status;
+  int jobs = 1;
+  if (const int status = ParseJobs(command, parsed, jobs); status >= 0) return status;
+  WorkerPool pool(jobs);
+  const RowSplitter split = SplitterOver(pool);
   CliDialog run;
+  if (jobs > 1) run.Dialog().SetRowSplitter(&split);
   const PhotoRegion needed = TextureReadRegion(request);
   if (const int status =
           run.OpenPhoto(request.photo, request.photoOptions, needed.IsEmpty() ? nullptr : &needed);
@@ -432,7 +454,7 @@ const CliCommand kTextureCommand = {
     "texture",
     "texture PHOTO --corners X,Y X,Y X,Y X,Y -o OUT [--size WxH | --face W:H] [--guess]\n"
     "                  [--filter bilinear|area] [--format jpeg|tiff|bmp|png] [--quality N]\n"
-    "                  [--no-auto-orient] [FOCAL OPTIONS] [--json]",
+    "                  [--no-auto-orient] [FOCAL OPTIONS] [-j N] [--json]",
     "Build the texture of a wall marked on a photograph and write it.",
     "Builds the final texture (full size) of the wall outlined by the four corners on the\n"
     "upright photograph and writes it as the dialog's OK does (RGB, JPEG quality 95 by\n"
@@ -458,6 +480,8 @@ const CliCommand kTextureCommand = {
     "  --focal-px N                or the focal length in pixels\n"
     "  --principal-point X,Y       where the optical axis meets the photograph, in its\n"
     "                              pixels (default: the centre; give it for a crop)\n"
+    "  -j N                        build on N threads (default: the cores this process may\n"
+    "                              use); the texture is the same at every N\n"
     "  --json                      print one JSON object instead of key: value lines\n",
     RunTexture,
 };

@@ -126,7 +126,12 @@ struct TextureRequest {
   bool smooth = false;  // --filter area
 };
 
-// texture's options but --json, the photograph's among them.
+class WorkerPool;
+// Shares a build's rows out over the pool, a few chunks of whole 16-row tiles a thread.
+// The pool must outlive the splitter's use.
+RowSplitter SplitterOver(WorkerPool& pool);
+
+// texture's options but --json and -j, the photograph's among them.
 std::vector<CliOption> TextureOptionList();
 // The request from parsed arguments (the photograph the first positional); -1 when they are
 // well formed, else the exit status after the error line, which names the photograph or

@@ -42,17 +42,31 @@ bool Build(const RasterImage& photo, const std::vector<Point>& corners, int w, i
   return sample(texture_sampling::DefaultPath(), photo, part, m, texture);
 }
 
+// The bilinear sampler with the rows shared out.
+struct SplitBilinear {
+  const RowSplitter* split;
+  bool operator()(texture_sampling::Path path, const RasterImage& photo, const PhotoPart* part,
+                  const Homography& m, RasterImage& texture) const {
+    return texture_sampling::SampleBilinearPart(path, photo, part, m, texture, split);
+  }
+};
+
 }  // namespace
 
 bool BuildPreviewTexture(const RasterImage& photo, const std::vector<Point>& orderedCorners, int w,
                          int h, RasterImage& texture, const PhotoPart* part) {
-  return Build(photo, orderedCorners, w, h, texture, part, texture_sampling::SampleNearestPart);
+  return Build(photo, orderedCorners, w, h, texture, part,
+               [](texture_sampling::Path path, const RasterImage& p, const PhotoPart* held,
+                  const Homography& m, RasterImage& t) {
+                 return texture_sampling::SampleNearestPart(path, p, held, m, t);
+               });
 }
 
 bool BuildFinalTexture(const RasterImage& photo, const std::vector<Point>& orderedCorners, int w,
-                       int h, RasterImage& texture, const PhotoPart* part) {
+                       int h, RasterImage& texture, const PhotoPart* part,
+                       const RowSplitter* split) {
   return Build(photo, orderedCorners, LimitTextureSize(w), LimitTextureSize(h), texture, part,
-               texture_sampling::SampleBilinearPart);
+               SplitBilinear{split});
 }
 
 PhotoRegion OutlineReadRegion(const Point* corners, int count) {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "geometry/Quadrangle.h"
+#include "geometry/RowSplit.h"
 #include "image/PhotoRegion.h"
 #include "image/RasterImage.h"
 
@@ -27,10 +28,12 @@
 // Bilinear, at w x h each limited to 2..2048; false for a photograph with samples wider
 // than 8 bits. Each byte is the sum in double of the four
 // neighbours' bytes weighted (1-u)(1-v), (1-u)v, u(1-v), uv in this order, truncated
-// (after adding 1e-9, so that four equal neighbours keep their value).
+// (after adding 1e-9, so that four equal neighbours keep their value). The texture's rows
+// are shared out by `split` (null: all on this thread), with the same bytes.
 [[nodiscard]] bool BuildFinalTexture(const RasterImage& photo,
                                      const std::vector<Point>& orderedCorners, int w, int h,
-                                     RasterImage& texture, const PhotoPart* part = nullptr);
+                                     RasterImage& texture, const PhotoPart* part = nullptr,
+                                     const RowSplitter* split = nullptr);
 
 // Every photograph pixel either build of an outline with these corners can read: their
 // bounding box with two pixels around it, for positions that rounding puts a hair outside

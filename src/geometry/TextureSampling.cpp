@@ -191,20 +191,20 @@ constexpr int kTileRows = 16;
 // Segments planned ahead of the one being read: their pixels are prefetched meanwhile.
 constexpr int kPlanAhead = 3;
 
-// The row segments in processing order: bands of kTileRows rows, segments left to right,
-// rows top to bottom within a segment.
+// The row segments of rows [begin, end) in processing order: bands of kTileRows rows from
+// begin, segments left to right, rows top to bottom within a segment.
 struct Step {
   int i = 0, j0 = 0, count = 0;
 };
 
 class StepOrder {
  public:
-  StepOrder(int width, int height) : width_(width), height_(height) {}
-  bool Valid(const Step& s) const { return s.i < height_; }
-  Step First() const { return {0, 0, std::min(kSegment, width_)}; }
+  StepOrder(int width, int begin, int end) : width_(width), begin_(begin), end_(end) {}
+  bool Valid(const Step& s) const { return s.i < end_; }
+  Step First() const { return {begin_, 0, std::min(kSegment, width_)}; }
   Step Next(const Step& s) const {
-    const int band = s.i / kTileRows * kTileRows;
-    const int bandEnd = std::min(height_, band + kTileRows);
+    const int band = begin_ + (s.i - begin_) / kTileRows * kTileRows;
+    const int bandEnd = std::min(end_, band + kTileRows);
     if (s.i + 1 < bandEnd) return {s.i + 1, s.j0, s.count};
     const int j0 = s.j0 + s.count;
     if (j0 < width_) return {band, j0, std::min(kSegment, width_ - j0)};
@@ -212,40 +212,52 @@ class StepOrder {
   }
 
  private:
-  int width_, height_;
+  int width_, begin_, end_;
 };
+
+// Texture rows [begin, end). Each pixel depends on its own position alone, so any split of
+// the rows gives the same bytes.
+template <typename Plan>
+void SampleRows(void (*plan)(const Source&, int, int, int, Plan&),
+                void (*read)(const Source&, const Plan&, int, bool, uint8_t*), const Source& s,
+                RasterImage& texture, int begin, int end) {
+  const int w = texture.Width();
+  const size_t n = s.bytesPerPixel;
+  const StepOrder order(w, begin, end);
+  Plan plans[kPlanAhead + 1];
+  Step steps[kPlanAhead + 1];
+  Step ahead = order.First();
+  int planned = 0;
+  for (; planned < kPlanAhead && order.Valid(ahead); ++planned, ahead = order.Next(ahead)) {
+    steps[planned] = ahead;
+    plan(s, ahead.i, ahead.j0, ahead.count, plans[planned]);
+  }
+  for (int done = 0; done < planned; ++done) {
+    if (order.Valid(ahead)) {
+      const int slot = planned % (kPlanAhead + 1);
+      steps[slot] = ahead;
+      plan(s, ahead.i, ahead.j0, ahead.count, plans[slot]);
+      ahead = order.Next(ahead);
+      ++planned;
+    }
+    const int slot = done % (kPlanAhead + 1);
+    const Step& step = steps[slot];
+    read(s, plans[slot], step.count, step.j0 + step.count == w,
+         texture.PictureRow(step.i) + step.j0 * n);
+  }
+}
 
 template <typename Plan>
 bool Sample(void (*plan)(const Source&, int, int, int, Plan&),
             void (*read)(const Source&, const Plan&, int, bool, uint8_t*), const RasterImage& photo,
-            const Homography& h, RasterImage& texture, const PhotoPart* part) {
+            const Homography& h, RasterImage& texture, const PhotoPart* part,
+            const RowSplitter* split) {
   try {
     Source s;
     if (!MakeSource(photo, h, texture, part, s)) return false;
-    const int w = texture.Width();
-    const size_t n = s.bytesPerPixel;
-    const StepOrder order(w, texture.Height());
-    std::vector<Plan> plans(kPlanAhead + 1);
-    Step steps[kPlanAhead + 1];
-    Step ahead = order.First();
-    int planned = 0;
-    for (; planned < kPlanAhead && order.Valid(ahead); ++planned, ahead = order.Next(ahead)) {
-      steps[planned] = ahead;
-      plan(s, ahead.i, ahead.j0, ahead.count, plans[planned]);
-    }
-    for (int done = 0; done < planned; ++done) {
-      if (order.Valid(ahead)) {
-        const int slot = planned % (kPlanAhead + 1);
-        steps[slot] = ahead;
-        plan(s, ahead.i, ahead.j0, ahead.count, plans[slot]);
-        ahead = order.Next(ahead);
-        ++planned;
-      }
-      const int slot = done % (kPlanAhead + 1);
-      const Step& step = steps[slot];
-      read(s, plans[slot], step.count, step.j0 + step.count == w,
-           texture.PictureRow(step.i) + step.j0 * n);
-    }
+    SplitRows(split, texture.Height(), [&](int begin, int end) {
+      SampleRows(plan, read, s, texture, begin, end);
+    });
     return true;
   } catch (...) {
     return false;
@@ -278,19 +290,19 @@ bool SampleBilinear(Path path, const RasterImage& photo, const Homography& h, Ra
 }
 
 bool SampleNearestPart(Path path, const RasterImage& photo, const PhotoPart* part,
-                       const Homography& h, RasterImage& texture) {
+                       const Homography& h, RasterImage& texture, const RowSplitter* split) {
   const bool vector = path == Path::Avx2 && Avx2Available();
   return Sample<NearestPlan>(vector ? PlanNearestAvx2 : PlanNearestScalar, ReadNearest, photo, h,
-                             texture, part);
+                             texture, part, split);
 }
 
 bool SampleBilinearPart(Path path, const RasterImage& photo, const PhotoPart* part,
-                        const Homography& h, RasterImage& texture) {
+                        const Homography& h, RasterImage& texture, const RowSplitter* split) {
   if (photo.Depth() != Depth8u) return false;
   const bool vector = path == Path::Avx2 && Avx2Available();
   return Sample<BilinearPlan>(vector ? PlanBilinearAvx2 : PlanBilinearScalar,
                               vector ? ReadBilinearAvx2 : ReadBilinearScalar, photo, h, texture,
-                              part);
+                              part, split);
 }
 
 }  // namespace texture_sampling

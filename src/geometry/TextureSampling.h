@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "geometry/Homography.h"
+#include "geometry/RowSplit.h"
 #include "image/PhotoRegion.h"
 #include "image/RasterImage.h"
 
@@ -35,11 +36,14 @@ bool SampleNearest(Path path, const RasterImage& photo, const Homography& h, Ras
 bool SampleBilinear(Path path, const RasterImage& photo, const Homography& h, RasterImage& texture);
 // The same where the photograph holds only `part` of a larger one (null: all of it):
 // positions are taken in the whole photograph, and every pixel they read must lie in the
-// part (the outline's box with a pixel around it).
+// part (the outline's box with a pixel around it). The texture's rows are shared out by
+// `split` (null: all on this thread).
 bool SampleNearestPart(Path path, const RasterImage& photo, const PhotoPart* part,
-                       const Homography& h, RasterImage& texture);
+                       const Homography& h, RasterImage& texture,
+                       const RowSplitter* split = nullptr);
 bool SampleBilinearPart(Path path, const RasterImage& photo, const PhotoPart* part,
-                        const Homography& h, RasterImage& texture);
+                        const Homography& h, RasterImage& texture,
+                        const RowSplitter* split = nullptr);
 
 // ---- Kernels (used by the sampling above) ----
 

@@ -390,7 +390,7 @@ bool CTextureDlg::BuildFinalTexture(int width, int height) {
     return BuildSmoothTexture(source_, outline_.orderedCorners, width, height, texture_,
                               PartOfSource());
   return ::BuildFinalTexture(source_, outline_.orderedCorners, width, height, texture_,
-                             PartOfSource());
+                             PartOfSource(), rowSplitter_);
 }
 
 const PhotoPart* CTextureDlg::PartOfSource() const {

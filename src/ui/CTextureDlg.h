@@ -7,6 +7,7 @@
 #include "geometry/Homography.h"
 #include "geometry/Quadrangle.h"
 #include "geometry/QuadrangleHistory.h"
+#include "geometry/RowSplit.h"
 #include "geometry/TextureSize.h"
 #include "image/DibImage.h"
 #include "image/PhotoRegion.h"
@@ -149,6 +150,9 @@ class CTextureDlg {
   void BuildTexture(int a, int b, SizeMode mode, int force);
   // The full-size bilinear build into the texture; false when it could not be built.
   bool BuildFinalTexture(int width, int height);
+  // Who shares out the final build's rows (orv's worker threads); null, as in the module:
+  // this thread builds them all. The splitter must outlive its use.
+  void SetRowSplitter(const RowSplitter* split) { rowSplitter_ = split; }
   // Check box 3039 clicked.
   void OnLowResolutionPreview();
 
@@ -326,6 +330,7 @@ class CTextureDlg {
   int32_t saveFormat_ = 0;
   int32_t jpegQuality_ = 95;
   bool smoothReduction_ = false;
+  const RowSplitter* rowSplitter_ = nullptr;
   std::string textureFilePath_;
   std::string fileFailureReason_;
   std::string photoNote_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -473,6 +474,44 @@ TEST(TextureSampling, UnpaddedTextureRowsKeepTheirNeighbours) {
             << "path " << int(path) << " width " << w << " bilinear " << bilinear;
       }
     }
+  }
+}
+
+// A build whose rows are shared out gives the same bytes however they are split: single
+// rows from the bottom up, uneven ranges that cut the 16-row tiles, one range. Every row is
+// handed out exactly once.
+TEST(TextureBuild, SplitRowsGiveTheSameBytes) {
+  std::mt19937 random(21);
+  DibImage photo = RandomPhoto(83, 61, random);
+  const std::vector<Point> corners = {{-6, 4}, {80, 1}, {75, 66}, {3, 50}};
+  DibImage whole;
+  ASSERT_TRUE(BuildFinalTexture(photo, corners, 131, 77, whole));
+  using Ranges = std::vector<std::pair<int, int>>;
+  const auto reversed = [](int rows) {
+    Ranges ranges;
+    for (int i = rows - 1; i >= 0; --i) ranges.push_back({i, i + 1});
+    return ranges;
+  };
+  const auto uneven = [](int rows) {
+    Ranges ranges;
+    for (int begin = 0, step = 1; begin < rows; begin += step, step = step * 2 + 3)
+      ranges.push_back({begin, std::min(rows, begin + step)});
+    return ranges;
+  };
+  const auto one = [](int rows) { return Ranges{{0, rows}}; };
+  for (Ranges (*plan)(int) : {+reversed, +uneven, +one}) {
+    std::vector<int> handedOut;
+    const RowSplitter split = [&](int rows, const std::function<void(int, int)>& work) {
+      handedOut.assign(rows, 0);
+      for (const auto& [begin, end] : plan(rows)) {
+        for (int i = begin; i < end; ++i) ++handedOut[i];
+        work(begin, end);
+      }
+    };
+    DibImage shared;
+    ASSERT_TRUE(BuildFinalTexture(photo, corners, 131, 77, shared, nullptr, &split));
+    EXPECT_EQ(handedOut, std::vector<int>(77, 1));
+    EXPECT_EQ(Picture(shared), Picture(whole));
   }
 }
 
