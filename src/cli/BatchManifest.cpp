@@ -179,11 +179,14 @@ bool ParseCsv(const std::string& text, Manifest& manifest, ManifestError& error)
   }
 }
 
-// The column of a key's value on its line: just after `"key":`, else the line's start.
+// The column of a key's value on its line: after `"key":` and blanks, else the line's start.
 int KeyColumn(const std::string& line, const std::string& key) {
   const std::string quoted = nlohmann::json(key).dump();
-  const size_t at = line.find(quoted);
-  return at == std::string::npos ? 1 : static_cast<int>(at + quoted.size()) + 1;
+  size_t at = line.find(quoted);
+  if (at == std::string::npos) return 1;
+  at += quoted.size();
+  while (at < line.size() && (IsBlank(line[at]) || line[at] == ':')) ++at;
+  return static_cast<int>(at) + 1;
 }
 
 bool JsonValueText(const std::string& key, const nlohmann::json& value, std::string& text,
