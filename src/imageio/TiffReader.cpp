@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -72,11 +73,15 @@ bool HasInterleavedBytes(TIFF* tiff, uint32_t width, uint16_t samples, std::stri
 // No single allocation of the library goes beyond this.
 constexpr tmsize_t kLibraryAllocationLimit = tmsize_t{1} << 30;
 
-// The most bytes one byte of strip data can decode to under each compression: plain data
-// 1; PackBits repeats a byte at most 128 times for two; an LZW code of at least 9 bits
-// stands for at most 3838 bytes (one more than the longest string before a table reset);
-// deflate's own limit is 1032; JPEG is held to the JPEG reader's eighth of a bit per
-// block of 64 samples. Other codecs (zstd, LZMA, WebP and the like) get a generous 65536.
+// The most picture bytes one byte of strip data may stand for, by compression scheme.
+// Measured on flat pictures written by the library at its densest settings: PackBits 64
+// (its own limit, 128 bytes from two), LZW 1361, deflate 1029, JPEG 85 (RGB at quality 1),
+// LZMA 6870, zstd 32747, WebP 78145 (104194 with four samples), LERC millions. Each gets
+// its figure with some room, or the format's own limit where that is known (LZW 3412,
+// deflate 1032, Huffman-coded JPEG with 4:2:0 YCbCr 512); zstd, WebP and LERC are held
+// below their flat pictures' figures so that a file of 10 KB claims no more than 168 MB of
+// pixels and buffers together: no photograph comes near. Other schemes the library decodes
+// get deflate's figure.
 uint64_t MostBytesPerByte(uint16_t compression) {
   switch (compression) {
     case COMPRESSION_NONE:
@@ -85,28 +90,51 @@ uint64_t MostBytesPerByte(uint16_t compression) {
       return 64;
     case COMPRESSION_LZW:
       return 3412;
-    case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE:
-      return 1032;
     case COMPRESSION_JPEG:
     case COMPRESSION_OJPEG:
-      return 4096;
-    default:
-      return 65536;
+      return 1024;
+    case COMPRESSION_LZMA:
+      return 8192;
+    case COMPRESSION_ZSTD:
+      return 16384;
+    case COMPRESSION_WEBP:
+    case COMPRESSION_LERC:
+      return 8192;
+    default:  // deflate and the rest
+      return 1032;
   }
 }
 
-// True when the file holds enough bytes for the picture at its compression's densest.
+// Schemes whose decoder keeps a whole decoded strip of its own beside the picture.
+bool KeepsWholeStrip(uint16_t compression) {
+  return compression == COMPRESSION_WEBP || compression == COMPRESSION_LERC;
+}
+
+// True when the file holds enough bytes for the picture at its compression's densest, the
+// library can decode that compression, and the picture with the library's own strip buffer
+// stays within the decode budget.
 bool FileCanHoldPicture(TIFF* tiff, int descriptor, uint32_t width, uint32_t length,
                         uint16_t samples, std::string& reason) {
   struct stat status {};
   if (fstat(descriptor, &status) != 0) return FailWithErrno(reason, "cannot read the file's size");
   uint16_t compression = COMPRESSION_NONE;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+  if (!TIFFIsCODECConfigured(compression)) {
+    return Fail(reason, "unsupported TIFF compression scheme " + std::to_string(compression));
+  }
   const uint64_t bytes = uint64_t{width} * length * samples;
   if (bytes / MostBytesPerByte(compression) > static_cast<uint64_t>(status.st_size)) {
     return Fail(reason, "TIFF file too short for its " + std::to_string(width) + " x " +
                             std::to_string(length) + " pixels");
+  }
+  uint64_t stripBytes = 0;
+  if (KeepsWholeStrip(compression)) {
+    uint32_t rowsPerStrip = length;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    stripBytes = uint64_t{width} * samples * std::min(rowsPerStrip, length);
+  }
+  if (bytes + stripBytes > static_cast<uint64_t>(kMaxDecodeBytes)) {
+    return Fail(reason, "TIFF decoding needs more than the 1 GB of memory it may take");
   }
   return true;
 }

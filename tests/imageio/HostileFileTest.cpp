@@ -18,6 +18,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CodecTestSupport.h"
@@ -256,6 +257,33 @@ std::vector<HostileFile> HostileFiles() {
                                        static_cast<uint32_t>(deflated.size())),
                         200, deflated),
                    "TIFF file too short for its 16384 x 16384 pixels"});
+
+  // One strip of a scheme held to its densest: 10 KB of WebP for 14900 x 14900 pixels
+  // (whose decoder also keeps the whole strip), four samples of it, zstd strips.
+  for (const auto& [name, samples, side, compression, data] :
+       {std::tuple{"tiff_webp_14900", 3, 14900u, 50001, 10000u},
+        std::tuple{"tiff_webp_rgba_16000", 4, 16000u, 50001, 15800u},
+        std::tuple{"tiff_zstd_10000", 3, 10000u, 50000, 10000u}}) {
+    std::vector<TiffEntry> entries =
+        RgbTiffEntries(side, side, compression, 1, side, 200, data);
+    entries[6].value = static_cast<uint32_t>(samples);
+    if (samples == 4) entries.push_back({338, 3, 1, 2});
+    files.push_back({name, FormatTiff, Tiff(entries, 200, Bytes(data, 0)),
+                     "TIFF file too short for its"});
+  }
+  // Dense enough for its claim, but its picture and the decoder's whole strip would take
+  // 1.35 GB.
+  files.push_back({"tiff_webp_strip_buffer", FormatTiff,
+                   Tiff(RgbTiffEntries(15000, 15000, 50001, 1, 15000, 200, 83000), 200,
+                        Bytes(83000, 0)),
+                   "TIFF decoding needs more than the 1 GB of memory it may take"});
+  // Schemes the library has no decoder for, refused before the picture is made.
+  files.push_back({"tiff_scheme_0", FormatTiff,
+                   Tiff(RgbTiffEntries(2000, 2000, 0, 1, 2000, 200, 6970), 200, Bytes(6970, 0)),
+                   "unsupported TIFF compression scheme 0"});
+  files.push_back({"tiff_scheme_12345", FormatTiff,
+                   Tiff(RgbTiffEntries(2000, 2000, 12345, 1, 2000, 200, 6970), 200, Bytes(6970, 0)),
+                   "unsupported TIFF compression scheme 12345"});
 
   // 28000 x 9000 pixels from plane lines of one byte: 150 runs of 63.
   Bytes pcx(128, 0);

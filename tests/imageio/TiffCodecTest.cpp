@@ -36,6 +36,7 @@ void WriteWithLibrary(const std::string& path, const TiffKind& kind) {
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
                kind.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, kind.compression);
+  if (kind.compression == COMPRESSION_WEBP) TIFFSetField(tiff, TIFFTAG_WEBP_LOSSLESS, 1);
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, kind.planar);
   if (kind.tiled) {
     TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16);
@@ -130,6 +131,9 @@ TEST_F(TiffCodecTest, LoadsInterleavedEightBitFilesOnly) {
       {"packbits", {.compression = COMPRESSION_PACKBITS}, true, ""},
       {"lzw", {.compression = COMPRESSION_LZW}, true, ""},
       {"deflate", {.compression = COMPRESSION_ADOBE_DEFLATE}, true, ""},
+      {"zstd", {.compression = COMPRESSION_ZSTD}, true, ""},
+      {"lzma", {.compression = COMPRESSION_LZMA}, true, ""},
+      {"webp", {.compression = COMPRESSION_WEBP}, true, ""},
       {"four samples", {.samples = 4}, true, ""},
       {"one sample", {.samples = 1}, false, "unsupported TIFF with 1 sample a pixel (3 or 4 only)"},
       {"two samples", {.samples = 2}, false,
