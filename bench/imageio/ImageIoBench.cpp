@@ -18,7 +18,7 @@
 #include "imageio/CImageFile.h"
 #include "platform/Prompts.h"
 #include "ui/CTextureDlg.h"
-#include "ui/HeadlessWindow.h"
+#include "ui/RecordingWindow.h"
 #include "BenchPhoto.h"
 
 namespace {
@@ -98,7 +98,7 @@ void BM_OpenImage(benchmark::State& state) {
   const int orientation = static_cast<int>(state.range(0));
   const std::string path = orientation == 0 ? PhotoPath() : WritePhoto(orientation);
   BenchPrompts prompts;
-  HeadlessWindow window;
+  RecordingWindow window;
   CTextureDlg dialog(prompts);
   dialog.AttachWindow(&window);
   dialog.StartRun();

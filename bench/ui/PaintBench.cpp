@@ -15,7 +15,7 @@
 #include "BenchPrompts.h"
 #include "platform/qt/QtDeviceContext.h"
 #include "ui/CTextureDlg.h"
-#include "ui/HeadlessWindow.h"
+#include "ui/RecordingWindow.h"
 #include "ui/qt/CPreviewView.h"
 #include "ui/qt/CSourceView.h"
 
@@ -53,7 +53,7 @@ double ZoomOf(int which, const DibImage& image) {
 // The dialog's side of the views: the outline lives in the dialog.
 struct Scene {
   BenchPrompts prompts;
-  HeadlessWindow window;
+  RecordingWindow window;
   CTextureDlg dialog{prompts};
   QWidget host;
   CSourceView* source = new CSourceView(&host);

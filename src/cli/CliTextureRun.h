@@ -1,35 +1,14 @@
 #pragma once
-// The main dialog's logic driven from the command line: a window side without a display,
-// prompts that keep the last message and answer Yes, and the steps `guess` and `texture`
-// share.
+// The steps `guess` and `texture` share: the photograph's options, the corners, the focal
+// and ratio fields.
 #include <string>
 #include <vector>
 
 #include "CliCommon.h"
+#include "CliDialog.h"
 #include "geometry/Homography.h"
 #include "geometry/Quadrangle.h"
-#include "platform/Prompts.h"
 #include "ui/CTextureDlg.h"
-#include "ui/HeadlessWindow.h"
-
-class CliPrompts : public platform::Prompts {
- public:
-  platform::MessageAnswer ShowMessage(const std::string& text, const std::string&,
-                                      platform::MessageIcon icon,
-                                      platform::MessageButtons buttons) override {
-    if (buttons == platform::MessageButtons::YesNo) return platform::MessageAnswer::Yes;
-    if (icon == platform::MessageIcon::Error) lastError = text;
-    return platform::MessageAnswer::Ok;
-  }
-  void Beep() override {}
-  void BeginWaitCursor() override {}
-  void EndWaitCursor() override {}
-  bool ChooseFileToOpen(const std::string&, const std::string&, std::string&) override {
-    return false;
-  }
-
-  std::string lastError;  // the text of the last error message, empty when none
-};
 
 // What info, guess and texture accept about the photograph: whether it is turned upright,
 // a focal length the user knows (one of three forms) and where the optical axis meets the
@@ -59,37 +38,6 @@ double GivenFocalPixels(const PhotoOptions& options, int width, int height);
 std::vector<CliOption> WithPhotoOptions(std::vector<CliOption> options);
 // The principal point the options give, else the centre of a width x height photograph.
 PointD PrincipalPoint(const PhotoOptions& options, int width, int height);
-
-// One dialog run without a window.
-class CliDialog {
- public:
-  CliDialog();
-  ~CliDialog();
-
-  CTextureDlg& Dialog() { return dialog_; }
-  HeadlessWindow& Window() { return window_; }
-  CliPrompts& Prompts() { return prompts_; }
-
-  // Opens the photograph as the dialog's open command does, with the options; otherwise
-  // reports the reason and returns the exit status. With `needed` (in the photograph as
-  // shown, upright unless the options say otherwise), only the pixels there are decoded
-  // where the format allows it.
-  int OpenPhoto(const std::string& path, const PhotoOptions& options,
-                const PhotoRegion* needed = nullptr);
-  // The reader's or writer's reason for the last failed open or save, else the dialog's
-  // last error message as a reason.
-  std::string FailureReason() const;
-  // Places the outline after checking that every corner lies inside the photograph; the
-  // corners are first put into order around their centre, so that any order of the four
-  // points (a spreadsheet's top-left, top-right, bottom-left, bottom-right among them)
-  // describes the same outline.
-  int PlaceOutline(const Point (&corners)[4], const std::string& photoPath);
-
- private:
-  CliPrompts prompts_;
-  HeadlessWindow window_;
-  CTextureDlg dialog_{prompts_};
-};
 
 // The four "X,Y" values of --corners, fractions rounded half up to whole pixels; -1 when
 // they are well formed, else the exit status after the error line.

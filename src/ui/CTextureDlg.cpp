@@ -14,7 +14,6 @@
 #include "platform/Prompts.h"
 #include "ui/ControlIds.h"
 #include "ui/DialogWindow.h"
-#include "ui/HeadlessWindow.h"
 #include "ui/PhotoOpen.h"
 
 namespace {
@@ -41,25 +40,40 @@ constexpr int kTextureControls[] = {
     IdChangeModelHeight, IdLowResolution, IdOk,
 };
 
-// The window side between runs: nothing is shown and the members stay as they are.
-class NoWindow : public HeadlessWindow {
+// The window side between runs: nothing is shown and the members stay as they are. It
+// answers as an unplaced window would: a 400 x 300 viewport in an 800 x 500 window without
+// controls, and a cancelled options dialog.
+class NoWindow : public DialogWindow {
  public:
   void ShowFields(const DialogFields&) override {}
   void PullFields(DialogFields&) override {}
   void EnableControl(int, bool) override {}
   void SetStatusText(int, const std::string&) override {}
   void SetCaption(const std::string&) override {}
+  void FocusDialog() override {}
   void SetViewImage(DialogView, const DibImage&) override {}
   void ShowViewEmpty(DialogView, bool) override {}
   void RedrawView(DialogView) override {}
   void SetViewZoom(DialogView, double) override {}
+  void ViewportSize(DialogView, int& width, int& height) const override {
+    width = 400;
+    height = 300;
+  }
   void PlaceView(DialogView, const Rect&) override {}
+  Rect WindowRect() const override { return kWindowRect; }
+  Rect ClientRect() const override { return {0, 0, kWindowRect.Width(), kWindowRect.Height()}; }
+  bool ControlRect(int, Rect&) const override { return false; }
   void MoveControls(const std::vector<ControlMove>&) override {}
   void PlaceStatusBar(const Rect&) override {}
   void SetMinimumSize(int, int) override {}
+  WindowPlacement Placement() const override { return {kWindowRect, false}; }
   void RestorePlacement(const WindowPlacement&) override {}
+  bool RunOptionsDialog(COptionsDlg&) override { return false; }
   void RunAboutBox() override {}
   void EndDialog(int) override {}
+
+ private:
+  static constexpr Rect kWindowRect{0, 0, 800, 500};
 };
 
 NoWindow& NoWindowSide() {

@@ -70,11 +70,11 @@ class CTextureDlg {
   // question (see ModalOpen).
   // A button click or a menu or accelerator command, by control or command number.
   void OnCommand(int id);
-  // An edit field (3016, 3017, 3036) lost the keyboard focus.
+  // The width, height or ratio field lost the keyboard focus.
   void OnEditFocusLost(int id);
   // The trackbar was scrolled; false when its default handling is not to run.
   bool OnSliderScrolled();
-  // An up-down control (3065, 3066) reported a position change.
+  // The width or height up-down control reported a position change.
   void OnSpin(int id, int reportedDelta);
   // A key before any control sees it (virtual-key numbers: Enter 13, Page Up 33, Page Down
   // 34, Left 37, Up 38, Right 39, Down 40, letters their capitals); true when consumed.
@@ -153,22 +153,23 @@ class CTextureDlg {
   // Who shares out the final build's rows (orv's worker threads); null, as in the module:
   // this thread builds them all. The splitter must outlive its use.
   void SetRowSplitter(const RowSplitter* split) { rowSplitter_ = split; }
-  // Check box 3039 clicked.
+  // The low-resolution preview check box clicked.
   void OnLowResolutionPreview();
 
   // Resolution and ratio rules.
   void QuadrangleComplete();
-  void OnWidthChanged();   // edit 3016 lost the focus
-  void OnHeightChanged();  // edit 3017 lost the focus
+  void OnWidthChanged();   // the width field lost the focus
+  void OnHeightChanged();  // the height field lost the focus
   void StepWidth(int delta);
   void StepHeight(int delta);
-  // Up-down 3065/3066: the reported position change is subtracted (the up arrow reports -1).
+  // The width and height up-downs: the reported position change is subtracted (the up
+  // arrow reports -1).
   void OnWidthSpin(int reportedDelta) { StepWidth(-reportedDelta); }
   void OnHeightSpin(int reportedDelta) { StepHeight(-reportedDelta); }
   // Left (down) and Right (up): one side step that ignores the ratio constraint.
   void StepRatio(bool up);
-  void OnRatioChanged();  // edit 3036 lost the focus
-  // Trackbar 3035 scrolled. False when the notification is to be ignored entirely (no
+  void OnRatioChanged();  // the ratio field lost the focus
+  // The ratio slider scrolled. False when the notification is to be ignored entirely (no
   // texture); true when the framework's default scroll handling is to run afterwards.
   bool OnSliderMoved();
   void OnOriginal();
@@ -186,7 +187,7 @@ class CTextureDlg {
   void OnOptions();
   // The "Smooth reduction" save option, as the options dialog sets it.
   void SetSmoothReduction(bool on) { smoothReduction_ = on; }
-  void OnModelChangeClicked();  // any of the radio buttons 3055..3057
+  void OnModelChangeClicked();  // any of the three model-change radio buttons
 
   // State, for the window side, the host and tests.
   DialogFields& Fields() { return fields_; }

@@ -8,6 +8,10 @@ constexpr int kLastZoomStep = kZoomStepCount - 1;
 constexpr int32_t kZoomLevels[kZoomStepCount] = {1,   2,   3,   4,   5,   6,    7,    8,   12,
                                                  16,  25,  33,  50,  66,  100,  150,  200, 300,
                                                  400, 500, 600, 700, 800, 1200, 1600, 2400, 3200};
+// The last step's percentage: a fit above it shows the last step instead.
+constexpr int32_t kLargestZoomPercent = kZoomLevels[kLastZoomStep];
+// A factor (not a percentage) at or above which a fit never enables the fit button.
+constexpr double kFitFactorLimit = 3200;
 
 // The zoom of one view as the dialog keeps it: the factor shown (screen pixels per image
 // pixel), the step the zoom commands continue from, and whether the view's fit button was

@@ -20,7 +20,7 @@
 #include "ui/COptionsDlg.h"
 #include "ui/CTextureDlg.h"
 #include "ui/ControlIds.h"
-#include "ui/HeadlessWindow.h"
+#include "ui/RecordingWindow.h"
 
 struct ShownMessage {
   std::string text;
@@ -65,8 +65,8 @@ class ScriptedPrompts : public platform::Prompts {
   std::string openFilter;
 };
 
-// The headless window with a scripted options dialog.
-class ScriptedWindow : public HeadlessWindow {
+// The recording window with a scripted options dialog.
+class ScriptedWindow : public RecordingWindow {
  public:
   bool RunOptionsDialog(COptionsDlg& options) override {
     return optionsScript ? optionsScript(options) : false;
@@ -132,7 +132,7 @@ class PhotoDialogTest : public ::testing::Test {
   CTextureDlg dlg{prompts};
 };
 
-// A dialog in its run on the headless window.
+// A dialog in its run on the recording window.
 class DialogTest : public PhotoDialogTest {
  protected:
   void SetUp() override {

@@ -22,7 +22,7 @@ constexpr int kTextureControls[] = {3022, 3020, 3021, 3032, 3037, 3062, 3063, 30
                                     3035, 3016, 3017, 3002, 3003, 3004, 3065, 3066,
                                     3060, 3055, 3056, 3057, 3039, 1};
 
-void ExpectTextureControls(const HeadlessWindow& window, bool enabled) {
+void ExpectTextureControls(const RecordingWindow& window, bool enabled) {
   for (int id : kTextureControls) EXPECT_EQ(window.IsEnabled(id), enabled) << "control " << id;
 }
 

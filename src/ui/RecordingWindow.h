@@ -6,14 +6,14 @@
 #include "image/DibImage.h"
 #include "ui/DialogWindow.h"
 
-// A window side without a display that records what a window would show: the controls are
-// plain values that ShowFields writes and PullFields reads back, so text "typed" into
-// Controls() is what the next handler pulls; enabled states, status panes, the caption, each
-// view's picture size, zoom and place, the controls' rectangles (moved as the dialog moves
-// them), the status bar, the minimum size and the placement are kept. A view's viewport is
-// the size it was placed at, 400 x 300 until then. The options dialog is cancelled; the end
-// code is remembered.
-class HeadlessWindow : public DialogWindow {
+// A window side without a display that records what a window would show; `orv` runs the
+// dialog on it, and the tests read it back. The controls are plain values that ShowFields
+// writes and PullFields reads back, so text "typed" into Controls() is what the next handler
+// pulls; enabled states, status panes, the caption, each view's picture size, zoom and
+// place, the controls' rectangles (moved as the dialog moves them), the status bar, the
+// minimum size and the placement are kept. A view's viewport is the size it was placed at,
+// 400 x 300 until then. The options dialog is cancelled; the end code is remembered.
+class RecordingWindow : public DialogWindow {
  public:
   struct View {
     bool hasImage = false;
