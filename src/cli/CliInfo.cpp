@@ -4,6 +4,7 @@
 
 #include "CliCommands.h"
 #include "CliTextureRun.h"
+#include "imageio/ExifReader.h"
 #include "ui/PhotoOpen.h"
 
 namespace {
@@ -23,10 +24,13 @@ int RunInfo(const CliCommand& command, const std::vector<std::string>& arguments
   // Opened by the dialog's own rule.
   OpenedPhoto photo;
   std::string reason;
-  if (OpenPhotograph(path, PhotoRegion{}, photo, reason, photoOptions.autoOrient) !=
-      PhotoOpenResult::Opened) {
-    return ReportError(path, reason, kExitFailure);
+  ExifDiagnostics diagnostics;
+  const PhotoOpenResult opened =
+      OpenPhotograph(path, PhotoRegion{}, photo, reason, photoOptions.autoOrient);
+  if (photoOptions.verbose) {
+    for (const std::string& message : diagnostics.messages) ReportNote(path, message);
   }
+  if (opened != PhotoOpenResult::Opened) return ReportError(path, reason, kExitFailure);
   if (!photo.note.empty()) ReportNote(path, photo.note);
   const int width = photo.part.photoWidth;
   const int height = photo.part.photoHeight;
