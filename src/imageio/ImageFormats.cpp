@@ -136,25 +136,33 @@ std::string Joined(const std::vector<std::string>& parts, const char* separator)
 }  // namespace
 
 const std::vector<ImageFormatRow>& ImageFormatTable() {
-  // format, name, extensions, reader, writer, what it writes, enumerated, save index, save
-  // extension, JPEG quality, filter entry, in "Image Files".
   static const std::vector<ImageFormatRow> table = {
-      {FormatJpeg, "JPEG", {"jpg", "jpeg"}, ReadJpegFile, WriteJpegFile, JpegWrites,
-       "8-bit RGB only", 1, 0, "jpg", true, 0, 0},
-      {FormatPng, "PNG", {"png", ""}, ReadPngFile, WritePlain<WritePng>, PngWrites,
-       "8- or 16-bit gray, RGB or 4-channel only", 2, 3, "png", false, 3, 2},
-      {FormatBmp, "BMP", {"bmp", ""}, ReadWholeChecked<ReadBmp>, WritePlain<WriteBmp>, BmpWrites,
-       "8-bit RGB only", 0, 2, "bmp", false, 1, 1},
-      {FormatTiff, "TIFF", {"tif", "tiff"}, ReadTiffFile, WritePlain<WriteTiff>, TiffWrites,
-       "8-bit RGB or 4-channel only", 3, 1, "tiff", false, 2, 3},
-      {FormatTga, "TGA", {"tga", ""}, ReadWhole<ReadTga>, WritePlain<WriteTga>, TgaWrites,
-       "4 bytes a pixel at most", 4, -1, "", false, -1, -1},
-      {FormatPcx, "PCX", {"pcx", ""}, ReadWhole<ReadPcx>, WritePlain<WritePcx>, PcxWrites,
-       "8-bit RGB only", 5, -1, "", false, -1, -1},
-      {FormatHeif, "HEIF", {"heic", "heif", "hif", "avif"}, ReadHeifFile, nullptr, nullptr,
-       "", 6, -1, "", false, 4, 4},
-      {FormatWebp, "WebP", {"webp", ""}, ReadWebpFile, nullptr, nullptr, "", 7, -1, "", false,
-       5, 5},
+      {.format = FormatJpeg, .name = "JPEG", .extensions = {"jpg", "jpeg"},
+       .read = ReadJpegFile, .write = WriteJpegFile, .writes = JpegWrites,
+       .writesText = "8-bit RGB only", .enumerated = 1, .saveIndex = 0, .saveExtension = "jpg",
+       .usesJpegQuality = true, .filterEntry = 0, .filterAllImages = 0},
+      {.format = FormatPng, .name = "PNG", .extensions = {"png"}, .read = ReadPngFile,
+       .write = WritePlain<WritePng>, .writes = PngWrites,
+       .writesText = "8- or 16-bit gray, RGB or 4-channel only", .enumerated = 2,
+       .saveIndex = 3, .saveExtension = "png", .filterEntry = 3, .filterAllImages = 2},
+      {.format = FormatBmp, .name = "BMP", .extensions = {"bmp"},
+       .read = ReadWholeChecked<ReadBmp>, .write = WritePlain<WriteBmp>, .writes = BmpWrites,
+       .writesText = "8-bit RGB only", .enumerated = 0, .saveIndex = 2, .saveExtension = "bmp",
+       .filterEntry = 1, .filterAllImages = 1},
+      {.format = FormatTiff, .name = "TIFF", .extensions = {"tif", "tiff"},
+       .read = ReadTiffFile, .write = WritePlain<WriteTiff>, .writes = TiffWrites,
+       .writesText = "8-bit RGB or 4-channel only", .enumerated = 3, .saveIndex = 1,
+       .saveExtension = "tiff", .filterEntry = 2, .filterAllImages = 3},
+      {.format = FormatTga, .name = "TGA", .extensions = {"tga"}, .read = ReadWhole<ReadTga>,
+       .write = WritePlain<WriteTga>, .writes = TgaWrites,
+       .writesText = "4 bytes a pixel at most", .enumerated = 4},
+      {.format = FormatPcx, .name = "PCX", .extensions = {"pcx"}, .read = ReadWhole<ReadPcx>,
+       .write = WritePlain<WritePcx>, .writes = PcxWrites, .writesText = "8-bit RGB only",
+       .enumerated = 5},
+      {.format = FormatHeif, .name = "HEIF", .extensions = {"heic", "heif", "hif", "avif"},
+       .read = ReadHeifFile, .enumerated = 6, .filterEntry = 4, .filterAllImages = 4},
+      {.format = FormatWebp, .name = "WebP", .extensions = {"webp"}, .read = ReadWebpFile,
+       .enumerated = 7, .filterEntry = 5, .filterAllImages = 5},
   };
   return table;
 }

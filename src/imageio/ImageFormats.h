@@ -29,20 +29,20 @@ struct ImageFormatRow {
   std::string_view name;               // "JPEG": captions; in lower case, orv's --format word
   std::string_view extensions[4];      // lower case, looked up in this order; unused ones empty
   ImageReader read;
-  ImageWriter write;                   // null for a format that is only read
-  LayoutTest writes;                   // what the writer can hold ...
-  std::string_view writesText;         // ... in words, for a refusal's reason
-  int8_t enumerated;                   // position in EnumerateFormats
+  ImageWriter write = nullptr;         // null for a format that is only read
+  LayoutTest writes = nullptr;         // what the writer can hold ...
+  std::string_view writesText = {};    // ... in words, for a refusal's reason
+  int8_t enumerated = -1;              // position in EnumerateFormats
   // The texture's save options: the options dialog's format index (-1: not offered), the
   // extension the OK path passes to the texture writer, and whether the writer takes the
   // dialog's JPEG quality (otherwise 100).
-  int8_t saveIndex;
-  std::string_view saveExtension;
-  bool usesJpegQuality;
+  int8_t saveIndex = -1;
+  std::string_view saveExtension = {};
+  bool usesJpegQuality = false;
   // The open dialog's filter: the position of the format's own entry and of its patterns
   // in the "Image Files" entry (-1: not offered).
-  int8_t filterEntry;
-  int8_t filterAllImages;
+  int8_t filterEntry = -1;
+  int8_t filterAllImages = -1;
 };
 
 // Every format, in the order extensions are looked up: jpg, jpeg, png, bmp, tif, tiff, tga,
