@@ -1,5 +1,5 @@
-# Installs the build into an empty prefix: exactly orv, the module and its guide arrive, and
-# the installed orv finds the installed module.
+# Installs the build into an empty prefix: exactly orv, the module, its guide and the Blender
+# add-on arrive, and the installed orv finds the installed module.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
                 RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -12,6 +12,11 @@ file(GLOB_RECURSE pictures RELATIVE ${GUIDE} ${GUIDE}/orvmorvandel-guide/*)
 set(expected ${BINDIR}/orv ${LIBDIR}/liborvmorvandel.so ${LIBDIR}/liborvmorvandel.html)
 foreach(picture ${pictures})
   list(APPEND expected ${LIBDIR}/${picture})
+endforeach()
+set(addon ${DATADIR}/orv-morvandel/blender)
+list(APPEND expected ${addon}/orv_morvandel.zip)
+foreach(source __init__.py _locations.py face_frame.py module.py texture.py)
+  list(APPEND expected ${addon}/orv_morvandel/${source})
 endforeach()
 list(SORT expected)
 if(NOT installed STREQUAL expected)
