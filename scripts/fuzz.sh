@@ -1,15 +1,19 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer:
 #   scripts/fuzz.sh              build into build-fuzz/ (or $ORV_FUZZ_BUILD)
-#   scripts/fuzz.sh run [SECS]   build, then run all seven targets side by side for SECS
-#                                seconds each (default 600) and print their figures
-# See fuzz/README.md.
+#   scripts/fuzz.sh run [SECS]   build, then run every target side by side for SECS seconds
+#                                each (default 600) and print their figures
+# $ORV_FUZZ_TARGETS names the targets to run ("jpeg tiff"); by default every fuzz_* built.
+# The runs hold each input to the bound every reader keeps for a file of at most 10 KB: an
+# allocation or a resident size over 300 MB is a finding. See fuzz/README.md.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORV_FUZZ_BUILD:-$root/build-fuzz}
 corpus=${ORV_CORPUS_DIR:-$root/../shared/corpus}
-targets="bmp jpeg png tiff pcx tga exif"
+# Inputs of at most this many bytes, and the memory any of them may take (MB).
+max_len=10240
+memory_mb=300
 
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -20,6 +24,8 @@ cmake --build "$build" --target orv_fuzzers -j4
 
 [ "${1:-}" = run ] || exit 0
 seconds=${2:-600}
+targets=${ORV_FUZZ_TARGETS:-$(cd "$build/fuzz" && for f in fuzz_*; do
+  [ -x "$f" ] && echo "${f#fuzz_}"; done)}
 
 # Seeds: the shared corpus when it is there. The Exif target takes APP1 payloads, cut out of
 # the corpus photographs.
@@ -51,11 +57,16 @@ for t in $targets; do
   seed=$corpus/$t
   [ "$t" = exif ] && seed=$seeds/exif
   [ -d "$seed" ] || seed=
+  # Earlier findings, kept in the project, are seeds too.
+  kept=$root/fuzz/seeds/$t
+  [ -d "$kept" ] || kept=
   # Diagnostics of the Exif parser and libtiff go to stderr; closing it keeps the runs fast
-  # (a crash is still caught and its input saved).
-  "$build/fuzz/fuzz_$t" "$work" $seed -max_total_time="$seconds" -max_len=131072 \
-    -timeout=25 -rss_limit_mb=3072 -close_fd_mask=2 -print_final_stats=1 \
-    -artifact_prefix="$artifacts" >"$build/fuzz-$t.log" 2>&1 &
+  # (a crash is still caught and its input saved). A small quarantine keeps the sanitizer's
+  # freed blocks from counting as resident memory of the input at hand.
+  ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=10} \
+  "$build/fuzz/fuzz_$t" "$work" $seed $kept -max_total_time="$seconds" -max_len=$max_len \
+    -malloc_limit_mb=$memory_mb -rss_limit_mb=$memory_mb -timeout=10 -close_fd_mask=2 \
+    -print_final_stats=1 -artifact_prefix="$artifacts" >"$build/fuzz-$t.log" 2>&1 &
   pids="$pids $!"
 done
 status=0
