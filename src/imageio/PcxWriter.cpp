@@ -40,8 +40,9 @@ void PutRun(std::vector<uint8_t>& line, uint8_t sample, int count) {
   line.push_back(sample);
 }
 
-// Encodes one row into three plane lines. Runs are found on whole pixels.
-void EncodeRow(const uint8_t* row, int width, std::vector<uint8_t> (&lines)[3]) {
+// Encodes one row into the red, green and blue plane lines; a blue-green-red row has its
+// samples taken in the opposite order. Runs are found on whole pixels.
+void EncodeRow(const uint8_t* row, int width, bool bgr, std::vector<uint8_t> (&lines)[3]) {
   for (auto& line : lines) line.clear();
   const uint8_t* run = row;
   int count = 1;
@@ -51,7 +52,7 @@ void EncodeRow(const uint8_t* row, int width, std::vector<uint8_t> (&lines)[3]) 
       ++count;
       continue;
     }
-    for (int c = 0; c < 3; ++c) PutRun(lines[c], run[c], count);
+    for (int c = 0; c < 3; ++c) PutRun(lines[c], run[bgr ? 2 - c : c], count);
     run = pixel;
     count = 1;
   }
@@ -81,8 +82,9 @@ bool WritePcx(const std::string& path, const RasterImage& image, std::string& re
   bool ok = stream.Write(header, sizeof header);
   std::vector<uint8_t> lines[3];
   for (auto& line : lines) line.reserve(2 * static_cast<size_t>(width));
+  const bool bgr = image.Format() == Bgr;
   for (int y = 0; ok && y < height; ++y) {
-    EncodeRow(image.PictureRow(y), width, lines);
+    EncodeRow(image.PictureRow(y), width, bgr, lines);
     for (const auto& line : lines) ok = ok && stream.Write(line.data(), line.size());
   }
   ok = stream.Close() && ok;

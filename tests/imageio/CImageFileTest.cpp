@@ -11,6 +11,7 @@
 #include "CodecTestSupport.h"
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
+#include "imageio/ImageFormats.h"
 
 using namespace codec_test;
 
@@ -72,24 +73,32 @@ class CImageFileTest : public ::testing::Test {
 };
 
 // Every codec through the one entry point: the extension picks it, its reader returns
-// the picture its writer wrote.
+// the picture its writer wrote, from each channel order the format's row says it writes.
 TEST_F(CImageFileTest, EachFormatRoundTripsByExtension) {
   const struct {
     const char* name;
     int64_t tolerance;
   } cases[] = {{"out.bmp", 0}, {"out.jpg", 8}, {"out.png", 0},
                {"out.tif", 0}, {"out.pcx", 0}, {"out.tga", 0}};
+  MemoryImage bgr;
+  bgr.CopyFrom(picture_);
+  ASSERT_TRUE(bgr.ConvertFormat(Bgr));
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
     const std::string path = folder_.File(c.name);
     CImageFile file;
-    ASSERT_TRUE(file.Save(path, picture_, FormatAuto, 95, 0));
-    MemoryImage loaded;
-    ASSERT_TRUE(file.Load(path, loaded, FormatAuto, 0));
-    EXPECT_EQ(loaded.Format(), Rgb);
-    const int64_t difference = MaxDifference(picture_, loaded);
-    EXPECT_GE(difference, 0);
-    EXPECT_LE(difference, c.tolerance);
+    const ImageFormatRow* row = FindImageFormat(file.FormatFromExtension(path));
+    ASSERT_NE(row, nullptr) << c.name;
+    for (const MemoryImage* source : {&picture_, &bgr}) {
+      if (!row->writes(source->Format(), source->Depth())) continue;
+      SCOPED_TRACE(std::string(c.name) + (source == &bgr ? " from blue-green-red" : ""));
+      ASSERT_TRUE(file.Save(path, *source, FormatAuto, 95, 0));
+      MemoryImage loaded;
+      ASSERT_TRUE(file.Load(path, loaded, FormatAuto, 0));
+      EXPECT_EQ(loaded.Format(), Rgb);
+      const int64_t difference = MaxDifference(picture_, loaded);
+      EXPECT_GE(difference, 0);
+      EXPECT_LE(difference, c.tolerance);
+    }
   }
 }
 
