@@ -11,8 +11,9 @@ namespace {
 
 int RunInfo(const CliCommand& command, const std::vector<std::string>& arguments) {
   CliArguments parsed;
-  if (const int status =
-          ParseArguments(command, arguments, WithPhotoOptions({{"--json", 0}}), 1, parsed);
+  if (const int status = ParseArguments(command, arguments,
+                                        WithPhotoOptions({{"--decode", 0}, {"--json", 0}}), 1,
+                                        parsed);
       status >= 0) {
     return status;
   }
@@ -21,12 +22,15 @@ int RunInfo(const CliCommand& command, const std::vector<std::string>& arguments
     return status;
   const std::string& path = parsed.positional[0];
 
-  // Opened by the dialog's own rule.
+  // By the dialog's own rule: from the header, or with --decode opened as the dialog opens
+  // it, every pixel decoded.
   OpenedPhoto photo;
   std::string reason;
   ExifDiagnostics diagnostics;
   const PhotoOpenResult opened =
-      OpenPhotograph(path, PhotoRegion{}, photo, reason, photoOptions.autoOrient);
+      parsed.Has("--decode")
+          ? OpenPhotograph(path, PhotoRegion{}, photo, reason, photoOptions.autoOrient)
+          : ReadPhotographFacts(path, photo, reason, photoOptions.autoOrient);
   if (photoOptions.verbose) {
     for (const std::string& message : diagnostics.messages) ReportNote(path, message);
   }
@@ -61,16 +65,19 @@ int RunInfo(const CliCommand& command, const std::vector<std::string>& arguments
 }  // namespace
 const CliCommand kInfoCommand = {
     "info",
-    "info PHOTO [--no-auto-orient] [FOCAL OPTIONS] [--json]",
+    "info PHOTO [--decode] [--no-auto-orient] [FOCAL OPTIONS] [--json]",
     "Print a photograph's size and camera values.",
-    "Loads PHOTO as the dialog opens it (format from the extension: jpg, jpeg, png, bmp,\n"
-    "tif, tiff, pcx, tga, heic, heif, hif, avif, webp; 8-bit gray or colour only), turned\n"
+    "Reads PHOTO's header and Exif block as the dialog opens it (format from the\n"
+    "extension: jpg, jpeg, png, bmp, tif, tiff, pcx, tga, heic, heif, hif, avif, webp;\n"
+    "8-bit gray or colour only; JPEG, PNG and TIFF pixels are not decoded), turned\n"
     "upright by its Exif orientation (a HEIF photograph by its own rotation and mirror),\n"
     "and prints width and height (as a viewer shows it), orientation (1..8,\n"
     "1 when absent), focal_length_mm, sensor_width_mm and focal_length_35mm (from Exif, 0\n"
     "when absent), focal_length_px and focal_length_source (sensor, 35mm, focal_only,\n"
     "default or given) and principal_point.\n"
     "\n"
+    "  --decode              also decode every pixel, as the dialog's open does, so that a\n"
+    "                        file that does not decode fails\n"
     "  --no-auto-orient      keep the stored pixels: width and height as stored\n"
     "  --focal-length MM     with --sensor-width MM: the lens and the sensor's longer side\n"
     "  --focal-35mm MM       or the 35 mm-equivalent focal length\n"

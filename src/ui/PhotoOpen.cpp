@@ -79,3 +79,21 @@ PhotoOpenResult OpenPhotograph(const std::string& path, const PhotoRegion& neede
   reason.clear();
   return PhotoOpenResult::Opened;
 }
+
+PhotoOpenResult ReadPhotographFacts(const std::string& path, OpenedPhoto& photo,
+                                    std::string& reason, bool autoOrient) {
+  CImageFile file;
+  const ImageFormat format = file.FormatFromExtension(path);
+  if (format != FormatJpeg && format != FormatPng && format != FormatTiff)
+    return OpenPhotograph(path, PhotoRegion{}, photo, reason, autoOrient);
+  // The stored top-left pixel: the readers stop after the rows that hold it.
+  const PhotoOpenResult opened =
+      OpenPhotograph(path, PhotoRegion{0, 0, 1, 1}, photo, reason, /*autoOrient=*/false);
+  if (opened != PhotoOpenResult::Opened) return opened;
+  // The open would have turned the photograph by its orientation.
+  if (autoOrient && orientation::SwapsSides(photo.orientation))
+    std::swap(photo.part.photoWidth, photo.part.photoHeight);
+  photo.part.left = 0;
+  photo.part.top = 0;
+  return opened;
+}

@@ -183,6 +183,28 @@ TEST_F(OrvTest, InfoFailures) {
   ExpectFailure(Orv({"info", photo, photo}), 2, "info");
 }
 
+// info reads the header; --decode also decodes every pixel, so a file cut short fails.
+TEST_F(OrvTest, InfoReadsTheHeaderAndDecodeEveryPixel) {
+  MemoryImage picture;
+  ASSERT_TRUE(picture.Create(1000, 900, Rgb, Depth8u, TopDown));
+  // Noise, so that half the file holds hundreds of rows.
+  uint32_t noise = 1;
+  for (int y = 0; y < 900; ++y)
+    for (int k = 0; k < 3000; ++k) picture.PictureRow(y)[k] = (noise = noise * 1103515245u + 12345u) >> 24;
+  CImageFile file;
+  const std::string path = folder_.File("cut.png");
+  ASSERT_TRUE(file.Save(path, picture, FormatPng, 0, 0));
+  std::vector<uint8_t> bytes = ReadBytes(path);
+  bytes.resize(bytes.size() / 2);
+  WriteBytes(path, bytes);
+  const OrvRun run = Orv({"info", path, "--json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json fields = nlohmann::json::parse(run.out);
+  EXPECT_EQ(fields["width"], 1000);
+  EXPECT_EQ(fields["height"], 900);
+  ExpectFailure(Orv({"info", path, "--decode"}), 1, path);
+}
+
 TEST_F(OrvTest, ConvertKeepsEveryLayoutAWriterTakes) {
   MemoryImage rgba;
   ASSERT_TRUE(rgba.Create(23, 17, FourChannel, Depth8u, TopDown));
