@@ -120,21 +120,29 @@ std::vector<uint8_t> MakeExifBlock(const SampleCamera& camera) {
 }
 
 double SampleFocalPixels(const SampleCamera& camera) {
+  if (camera.drawnFocalPixels > 0) return camera.drawnFocalPixels;
   const double unitMm = camera.planeUnit == 3 ? 10.0 : camera.planeUnit == 4 ? 1.0 : 25.4;
   const double sensorMm = camera.pixelWidth * unitMm / camera.planeXResolution;
   return std::max(camera.pixelWidth, camera.pixelHeight) * camera.focalLengthMm / sensorMm;
 }
 
-bool DrawSamplePhoto(const SampleCamera& camera, const SampleScene& scene, RasterImage& photo,
-                     Point (&wallCorners)[4]) {
-  const int width = static_cast<int>(camera.pixelWidth);
-  const int height = static_cast<int>(camera.pixelHeight);
-  if (!photo.Create(width, height, Rgb, Depth8u, TopDown)) return false;
+SampleCamera SampleCameraWithoutExif(uint32_t width, uint32_t height, double lens35mm) {
+  SampleCamera camera;
+  camera.pixelWidth = width;
+  camera.pixelHeight = height;
+  camera.writeFocalLength = false;
+  camera.writeFocalPlane = false;
+  camera.drawnFocalPixels = lens35mm * std::hypot(double(width), double(height)) / std::hypot(36.0, 24.0);
+  return camera;
+}
 
+namespace {
+
+// Pixel = K [r1 r2 t] (u, v, 1) for wall positions (u, v) in metres from its top-left corner.
+Homography WallToPhoto(const SampleCamera& camera, const SampleScene& scene) {
   const double f = SampleFocalPixels(camera);
-  const double cx = width / 2;
-  const double cy = height / 2;
-
+  const double cx = static_cast<int>(camera.pixelWidth) / 2;
+  const double cy = static_cast<int>(camera.pixelHeight) / 2;
   // Camera: x right, y down, z forward. The wall's x axis is turned by the yaw, its y axis
   // points down; its centre lies straight ahead.
   const double yaw = scene.yawDegrees * kPi / 180;
@@ -145,20 +153,57 @@ bool DrawSamplePhoto(const SampleCamera& camera, const SampleScene& scene, Raste
   double t[3];
   for (int i = 0; i < 3; ++i)
     t[i] = (i == 2 ? scene.distance : 0) - scene.wallWidth / 2 * r1[i] - scene.wallHeight / 2 * r2[i];
-  // Pixel = K [r1 r2 t] (u, v, 1).
-  const Homography wallToPhoto(f * r1[0] + cx * r1[2], f * r2[0] + cx * r2[2], f * t[0] + cx * t[2],
-                               f * r1[1] + cy * r1[2], f * r2[1] + cy * r2[2], f * t[1] + cy * t[2],
-                               r1[2], r2[2], t[2]);
-  Homography photoToWall;
-  if (!wallToPhoto.Invert(photoToWall)) return false;
+  return Homography(f * r1[0] + cx * r1[2], f * r2[0] + cx * r2[2], f * t[0] + cx * t[2],
+                    f * r1[1] + cy * r1[2], f * r2[1] + cy * r2[2], f * t[1] + cy * t[2],
+                    r1[2], r2[2], t[2]);
+}
 
+}  // namespace
+
+void SampleWallCorners(const SampleCamera& camera, const SampleScene& scene, PointD (&corners)[4]) {
+  const Homography wallToPhoto = WallToPhoto(camera, scene);
   const double wallU[4] = {0, scene.wallWidth, scene.wallWidth, 0};
   const double wallV[4] = {0, 0, scene.wallHeight, scene.wallHeight};
   for (int i = 0; i < 4; ++i) {
     auto p = wallToPhoto.Multiply(wallU[i], wallV[i], 1);
-    wallCorners[i] = {static_cast<int32_t>(std::lround(p[0] / p[2])),
-                      static_cast<int32_t>(std::lround(p[1] / p[2]))};
+    corners[i] = {p[0] / p[2], p[1] / p[2]};
   }
+}
+
+SampleScene SceneFillingPhoto(const SampleCamera& camera, SampleScene scene, double margin) {
+  const double width = camera.pixelWidth, height = camera.pixelHeight;
+  // Far enough for any lens and size the tools take, then halved towards the nearest fit.
+  double near = std::hypot(scene.wallWidth, scene.wallHeight) / 2 * 1.0001, far = 1e6;
+  for (int step = 0; step < 100; ++step) {
+    scene.distance = (near + far) / 2;
+    PointD corners[4];
+    SampleWallCorners(camera, scene, corners);
+    bool inside = true;
+    for (const PointD& p : corners)
+      inside = inside && p.x >= margin && p.x <= width - 1 - margin && p.y >= margin &&
+               p.y <= height - 1 - margin;
+    (inside ? far : near) = scene.distance;
+  }
+  scene.distance = far;
+  return scene;
+}
+
+bool DrawSamplePhoto(const SampleCamera& camera, const SampleScene& scene, RasterImage& photo,
+                     Point (&wallCorners)[4]) {
+  const int width = static_cast<int>(camera.pixelWidth);
+  const int height = static_cast<int>(camera.pixelHeight);
+  if (!photo.Create(width, height, Rgb, Depth8u, TopDown)) return false;
+  const double cy = height / 2;
+
+  const Homography wallToPhoto = WallToPhoto(camera, scene);
+  Homography photoToWall;
+  if (!wallToPhoto.Invert(photoToWall)) return false;
+
+  PointD exact[4];
+  SampleWallCorners(camera, scene, exact);
+  for (int i = 0; i < 4; ++i)
+    wallCorners[i] = {static_cast<int32_t>(std::lround(exact[i].x)),
+                      static_cast<int32_t>(std::lround(exact[i].y))};
 
   // Two by two samples a pixel smooth the edges.
   for (int y = 0; y < height; ++y) {

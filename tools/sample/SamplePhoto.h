@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/Homography.h"
 #include "geometry/Quadrangle.h"
 #include "image/RasterImage.h"
 
@@ -22,6 +23,8 @@ struct SampleCamera {
   uint16_t focalLength35mm = 0;   // tag 41989, written when not 0
   uint16_t orientation = 0;       // tag 274, written when not 0; the file stores the picture
                                   // turned so that this orientation shows it upright
+  double drawnFocalPixels = 0;    // the focal length the picture is drawn with; 0: the one
+                                  // the lens and focal-plane values give
 };
 
 // An Intel-order Exif APP1 payload ("Exif", 0, 0, TIFF header, IFD0 with the orientation
@@ -29,6 +32,9 @@ struct SampleCamera {
 std::vector<uint8_t> MakeExifBlock(const SampleCamera& camera);
 // The focal length in pixels the picture is drawn with.
 double SampleFocalPixels(const SampleCamera& camera);
+// A camera of the given pixel size that draws with the focal length of a lens of that 35 mm
+// equivalent (by the diagonals) and writes no lens or focal-plane tags.
+SampleCamera SampleCameraWithoutExif(uint32_t width, uint32_t height, double lens35mm);
 
 struct SampleScene {
   double wallWidth = 10.0;    // metres
@@ -37,6 +43,13 @@ struct SampleScene {
   double distance = 14.0;     // metres from the camera to the wall's centre
   double pitchDegrees = 0.0;  // then a tilt about the wall's horizontal axis, top away
 };
+
+// The wall's corners in the photograph, unrounded, top-left, top-right, bottom-right,
+// bottom-left; the principal point is the centre (W / 2, H / 2 in whole pixels).
+void SampleWallCorners(const SampleCamera& camera, const SampleScene& scene, PointD (&corners)[4]);
+// The scene moved to the nearest distance at which the wall keeps `margin` pixels from the
+// photograph's borders.
+SampleScene SceneFillingPhoto(const SampleCamera& camera, SampleScene scene, double margin);
 
 // Draws the scene into an Rgb 8-bit image of the camera's pixel size, focal length in
 // pixels as the Exif values give it (pixel width x focal length / sensor width), and
