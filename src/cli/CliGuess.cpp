@@ -29,6 +29,7 @@ int RunGuess(const CliCommand& command, const std::vector<std::string>& argument
   // Corners that give no texture give no ratio either: texture's refusal, word for word.
   if (dialog.TextureState() != CTextureDlg::kPresent)
     return ReportError(path, run.FailureReason(), kExitFailure);
+  ReportGuessNotes(path, dialog);
   CliResult result;
   AddFocalFields(result, dialog);
   result.Add("guessed_ratio", dialog.GuessedRatio());
@@ -47,10 +48,15 @@ const CliCommand kGuessCommand = {
     "Loads PHOTO as the dialog opens it (upright by its Exif orientation), puts the four\n"
     "corners (any order, each inside the photograph) into order around their centre and\n"
     "then into top-left, top-right, bottom-right, bottom-left order, and estimates the\n"
-    "wall's width over height from the perspective and the focal length. Prints\n"
-    "focal_length_px, focal_length_source (sensor, 35mm, focal_only, default or given),\n"
-    "guessed_ratio, guessed_ratio_range (when the focal length is only a guess: the ratios\n"
-    "for 24 mm and 70 mm equivalent lenses) and ordered_corners.\n"
+    "wall's width over height from the perspective and the focal length: the one given,\n"
+    "else Exif's, else the wall's own perspective where it is seen at an angle in both\n"
+    "directions, else a guess. Prints focal_length_px, focal_length_source (given,\n"
+    "sensor, 35mm, outline, focal_only or default), outline_focal_length_px (where the\n"
+    "wall's perspective gives the focal length), principal_point, guessed_ratio,\n"
+    "guessed_ratio_range (for the wall's perspective and the guesses: the ratios at the\n"
+    "ends of the focal length's range, 13 to 200 mm equivalent for a guess) and\n"
+    "ordered_corners. Notes on standard error say when Exif and the wall's perspective\n"
+    "disagree, and when a guess leaves the ratio wide open.\n"
     "\n"
     "  --corners X,Y X,Y X,Y X,Y   the wall's corners in photograph pixels; fractions are\n"
     "                              rounded half up\n"

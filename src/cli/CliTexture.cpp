@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -108,22 +109,57 @@ int ParsePhotoOptions(const CliCommand& command, const CliArguments& parsed, Pho
 }
 
 void AddFocalFields(CliResult& result, const CTextureDlg& dialog) {
+  const RatioGuess& guess = dialog.Guess();
   // From Exif, the focal length carries the float precision of the tags it came from.
-  if (dialog.Camera().focalSource == FocalLengthSource::Given) {
-    result.Add("focal_length_px", dialog.FocalLength());
+  if (guess.source == FocalLengthSource::Given || guess.source == FocalLengthSource::Outline) {
+    result.Add("focal_length_px", guess.focalLengthPixels);
   } else {
-    result.AddFloat("focal_length_px", dialog.FocalLength());
+    result.AddFloat("focal_length_px", guess.focalLengthPixels);
   }
-  result.Add("focal_length_source", FocalLengthSourceName(dialog.Camera().focalSource));
+  result.Add("focal_length_source", FocalLengthSourceName(guess.source));
+  if (guess.outlineFound) result.Add("outline_focal_length_px", guess.outlineFocalLengthPixels);
   const PointD principal = dialog.Camera().principalPoint;
   result.Add("principal_point", nlohmann::ordered_json::array({principal.x, principal.y}));
 }
 
 void AddRatioRange(CliResult& result, const CTextureDlg& dialog) {
-  if (!FocalLengthIsGuess(dialog.Camera().focalSource)) return;
-  const auto [wide, longer] = GuessedRatioRange(dialog.Outline().orderedCorners,
-                                                dialog.SourceWidth(), dialog.SourceHeight());
-  result.Add("guessed_ratio_range", nlohmann::ordered_json::array({wide, longer}));
+  const RatioGuess& guess = dialog.Guess();
+  if (!guess.hasRange) return;
+  result.Add("guessed_ratio_range", nlohmann::ordered_json::array({guess.rangeShort, guess.rangeLong}));
+}
+
+namespace {
+
+std::string WholePixels(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", value);
+  return text;
+}
+
+std::string ShortRatio(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", value);
+  return text;
+}
+
+}  // namespace
+
+void ReportGuessNotes(const std::string& photo, const CTextureDlg& dialog) {
+  const RatioGuess& guess = dialog.Guess();
+  if (guess.exifDisagrees) {
+    ReportNote(photo, "the focal length from Exif (" + WholePixels(guess.focalLengthPixels) +
+                          " px) and the wall's perspective (" +
+                          WholePixels(guess.outlineFocalLengthPixels) +
+                          " px) disagree; a cropped or resized photograph?");
+  }
+  if (FocalLengthIsGuess(guess.source) && RangeIsWide(guess)) {
+    const double low = std::min(guess.rangeShort, guess.rangeLong);
+    const double high = std::max(guess.rangeShort, guess.rangeLong);
+    ReportNote(photo, "the focal length is only a guess: the ratio may lie anywhere from " +
+                          ShortRatio(low) + " to " + ShortRatio(high) +
+                          "; --focal-35mm, --focal-px or a wall seen at an angle in both "
+                          "directions would settle it");
+  }
 }
 
 int ParseCorners(const CliCommand& command, const CliArguments& parsed, Point (&corners)[4]) {
@@ -379,6 +415,7 @@ int MakeTexture(CliDialog& run, const TextureRequest& request, CliResult& result
   result.Add("height", height);
   result.Add("ratio", double(width) / height);
   result.Add("size_limited", limited);
+  ReportGuessNotes(path, dialog);
   result.Add("guessed_ratio", dialog.GuessedRatio());
   AddRatioRange(result, dialog);
   AddFocalFields(result, dialog);
@@ -395,9 +432,9 @@ const CliCommand kTextureCommand = {
     "Builds the final texture (full size) of the wall outlined by the four corners on the\n"
     "upright photograph and writes it as the dialog's OK does (RGB, JPEG quality 95 by\n"
     "default). Prints file, width, height, ratio, size_limited, guessed_ratio,\n"
-    "guessed_ratio_range (when the focal length is only a guess), focal_length_px,\n"
-    "focal_length_source, ordered_corners. A size fitted into 2..2048 is also noted on\n"
-    "standard error.\n"
+    "guessed_ratio_range, focal_length_px, focal_length_source, outline_focal_length_px,\n"
+    "principal_point and ordered_corners, as guess does. A size fitted into 2..2048 is\n"
+    "also noted on standard error, as are guess's notes.\n"
     "\n"
     "  --corners X,Y X,Y X,Y X,Y   the wall's corners in photograph pixels, in any order;\n"
     "                              fractions are rounded half up\n"

@@ -43,11 +43,17 @@ PointD PrincipalPoint(const PhotoOptions& options, int width, int height);
 // they are well formed, else the exit status after the error line.
 int ParseCorners(const CliCommand& command, const CliArguments& parsed, Point (&corners)[4]);
 
-// focal_length_px, focal_length_source and principal_point.
+// focal_length_px and focal_length_source as the ratio rule found them for the outline,
+// outline_focal_length_px where the outline determines the focal length itself, and
+// principal_point.
 void AddFocalFields(CliResult& result, const CTextureDlg& dialog);
-// When the focal length is only a guess, guessed_ratio_range: the ratios for 24 and 70 mm
-// equivalent lenses, so that a user knows how far to trust guessed_ratio.
+// For the outline's own focal length and for the guesses, guessed_ratio_range: the ratios
+// at the ends of the focal length's range, so that a user knows how far to trust
+// guessed_ratio.
 void AddRatioRange(CliResult& result, const CTextureDlg& dialog);
+// The notes about the outline's guess: an Exif focal length the wall's perspective
+// contradicts, and a guess whose range is wide, with what would settle it.
+void ReportGuessNotes(const std::string& photo, const CTextureDlg& dialog);
 
 // The ordered corners as four [x, y] pairs.
 nlohmann::ordered_json CornersJson(const std::vector<Point>& corners);

@@ -21,6 +21,8 @@ const char* FocalLengthSourceName(FocalLengthSource source) {
       return "sensor";
     case FocalLengthSource::Equivalent35mm:
       return "35mm";
+    case FocalLengthSource::Outline:
+      return "outline";
     case FocalLengthSource::FocalOnly:
       return "focal_only";
     case FocalLengthSource::Given:

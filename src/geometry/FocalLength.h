@@ -3,12 +3,13 @@
 enum class FocalLengthSource {
   Sensor,          // the Exif focal length and a sensor width a camera can have
   Equivalent35mm,  // the Exif 35 mm-equivalent focal length
+  Outline,         // the wall's own perspective, where it determines the focal length
   FocalOnly,       // the Exif focal length alone, on an assumed small sensor
   Default,         // nothing: the longer side
   Given,           // typed by the user
 };
 
-// "sensor", "35mm", "focal_only", "default", "given".
+// "sensor", "35mm", "outline", "focal_only", "default", "given".
 const char* FocalLengthSourceName(FocalLengthSource source);
 // True for the two sources that only guess the lens.
 inline bool FocalLengthIsGuess(FocalLengthSource source) {
@@ -42,6 +43,11 @@ double FocalLengthFrom35mm(int width, int height, double focalLength35mm);
 // f = max(W, H) * F / S: the lens over the sensor's longer side, in pixels of that side.
 double FocalLengthFromSensor(int width, int height, double focalLengthMm, double sensorWidthMm);
 
-// The lenses a photograph is most likely taken with, as 35 mm equivalents.
-constexpr double kWideLens35mm = 24;
-constexpr double kLongLens35mm = 70;
+// The lenses a photograph may be taken with, as 35 mm equivalents: a phone's ultra-wide
+// to a telephoto.
+constexpr double kWideLens35mm = 13;
+constexpr double kLongLens35mm = 200;
+// True for the sources that read the photograph's Exif block.
+inline bool FocalLengthIsExif(FocalLengthSource source) {
+  return source == FocalLengthSource::Sensor || source == FocalLengthSource::Equivalent35mm;
+}

@@ -7,6 +7,7 @@
 #include "geometry/Homography.h"
 #include "geometry/Quadrangle.h"
 #include "geometry/QuadrangleHistory.h"
+#include "geometry/RatioEstimate.h"
 #include "geometry/RowSplit.h"
 #include "geometry/TextureSize.h"
 #include "image/DibImage.h"
@@ -207,6 +208,9 @@ class CTextureDlg {
   double FocalLength() const { return focalLength_; }
   const PhotoCamera& Camera() const { return camera_; }
   double GuessedRatio() const { return guessedRatio_; }
+  // How the guessed ratio of the outline completed last was found: the focal length's
+  // source, the outline's own focal length and how far the ratio may be off.
+  const RatioGuess& Guess() const { return ratioGuess_; }
   const std::string& ImagePath() const { return imagePath_; }
   const std::string& WindowTitle() const { return windowTitle_; }
   int32_t FaceWidth() const { return faceWidth_; }
@@ -325,6 +329,7 @@ class CTextureDlg {
   int32_t honourConstrain_ = 1;
   int32_t outOfRange_ = 0;
   double guessedRatio_ = 1.0;
+  RatioGuess ratioGuess_;
   int32_t automaticModelChange_ = 1;
 
   // Output.

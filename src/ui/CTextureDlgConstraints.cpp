@@ -66,13 +66,9 @@ void CTextureDlg::SyncRatioFromSize() {
 void CTextureDlg::QuadrangleComplete() {
   if (constructionGuard_) return;
   OrderCorners(outline_);
-  guessedRatio_ = 1.0;
-  if (outline_.orderedCorners.size() >= 4) {
-    PointD corners[4];
-    for (int k = 0; k < 4; ++k)
-      corners[k] = {double(outline_.orderedCorners[k].x), double(outline_.orderedCorners[k].y)};
-    guessedRatio_ = EstimateAspectRatio(corners, camera_.principalPoint, focalLength_);
-  }
+  ratioGuess_ = GuessRatio(outline_.orderedCorners, camera_.principalPoint, sourceWidth_,
+                           sourceHeight_, {focalLength_, camera_.focalSource});
+  guessedRatio_ = ratioGuess_.ratio;
   outline_.builtWidth = -2;
   outline_.builtHeight = -2;
 

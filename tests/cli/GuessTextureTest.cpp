@@ -329,13 +329,78 @@ TEST_F(GuessTextureTest, GuessedFocalLengthsComeWithTheRangeOfRatios) {
   ASSERT_EQ(result["guessed_ratio_range"].size(), 2u);
   const double wide = result["guessed_ratio_range"][0].get<double>();
   const double longer = result["guessed_ratio_range"][1].get<double>();
-  // The camera's 30 mm equivalent lies between 24 and 70 mm, and so does the true ratio.
+  // The camera's 30 mm equivalent lies between 13 and 200 mm, and so does the true ratio.
   EXPECT_LT(std::min(wide, longer), 1.6);
   EXPECT_GT(std::max(wide, longer), 1.6);
+  // The wall is seen square on in height: its outline cannot tell the lens, and a note says
+  // what would.
+  EXPECT_FALSE(result.contains("outline_focal_length_px"));
+  const std::string note = "orv: note: " + bare + ": the focal length is only a guess: the ratio may "
+                           "lie anywhere from 1.423 to 5.137; --focal-35mm, --focal-px or a wall "
+                           "seen at an angle in both directions would settle it\n";
+  EXPECT_EQ(run.err, note);
   // texture reports the same.
   run = Orv(Join({"texture", bare, "-o", folder_ + "/bare.png", "--json"}, Corners({0, 1, 2, 3})));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(nlohmann::json::parse(run.out)["guessed_ratio_range"], result["guessed_ratio_range"]);
+  EXPECT_EQ(run.err, note);
+}
+
+// A wall seen at an angle in both directions gives the lens itself: where Exif has none,
+// and as a check of what Exif says.
+TEST_F(GuessTextureTest, WallSeenAtAnAngleBothWaysGivesTheFocalLengthAndChecksExif) {
+  SampleScene scene;
+  scene.yawDegrees = 30;
+  scene.pitchDegrees = 15;
+  scene.distance = 16;
+  struct Case {
+    const char* name;
+    SampleCamera camera;
+    const char* source;
+    double pixels;
+    bool noted;
+  };
+  SampleCamera right;  // 6 mm on a 6.4 mm sensor: 1500 pixels
+  SampleCamera bare = right;
+  bare.writeFocalLength = false;
+  bare.writeFocalPlane = false;
+  // Halved from 3200 pixels wide, the pixel size rewritten but not the focal-plane
+  // resolution: the sensor seems 3.2 mm wide. The 35 mm value is still right.
+  SampleCamera resized = right;
+  resized.drawnFocalPixels = 1500;
+  resized.planeXResolution = 5000;
+  resized.focalLength35mm = 32;
+  const Case cases[] = {
+      {"Exif right", right, "sensor", 1500, false},
+      {"no Exif", bare, "outline", 1500, false},
+      {"resized, stale tags", resized, "sensor", 3000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder_ + "/angled.jpg";
+    Point corners[4];
+    ASSERT_TRUE(WriteSamplePhoto(path, c.camera, scene, corners));
+    std::vector<std::string> words = {"guess", path, "--json", "--corners"};
+    for (const Point& p : corners) words.push_back(std::to_string(p.x) + "," + std::to_string(p.y));
+    const OrvRun run = Orv(words);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json result = nlohmann::json::parse(run.out);
+    EXPECT_EQ(result["focal_length_source"], c.source);
+    EXPECT_NEAR(result["focal_length_px"].get<double>(), c.pixels, 0.03 * c.pixels);
+    EXPECT_NEAR(result["outline_focal_length_px"].get<double>(), 1500, 45);
+    if (!c.noted) {
+      EXPECT_NEAR(result["guessed_ratio"].get<double>(), 1.6, 0.016);
+      EXPECT_EQ(run.err, "");
+      continue;
+    }
+    const std::string start = "orv: note: " + path + ": the focal length from Exif (3000 px) and "
+                              "the wall's perspective (";
+    const std::string end = " px) disagree; a cropped or resized photograph?\n";
+    EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
+    ASSERT_GE(run.err.size(), end.size());
+    EXPECT_EQ(run.err.substr(run.err.size() - end.size()), end) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
 }
 
 // A photograph cropped off its centre: the optical axis no longer meets it in the middle.

@@ -125,7 +125,7 @@ TEST(FocalLength, KnownWallIsGuessedWithinItsSourcesAccuracyAtEveryAngle) {
     const FocalLengthEstimate from35mm = EstimateFocalLength(kWidth, kHeight, equivalent);
     EXPECT_LT(RelativeError(EstimateAspectRatio(corners, kWidth, kHeight, from35mm.pixels)), 0.005)
         << where;
-    // The usual lenses bracket the camera's 27 mm, so their ratios bracket the truth.
+    // The lenses of 13 to 200 mm bracket the camera's 27 mm, so their ratios bracket the truth.
     const auto [wide, longer] = GuessedRatioRange(corners, kWidth, kHeight);
     EXPECT_LE(std::min(wide, longer), kWallRatio * 1.0014) << where;
     EXPECT_GE(std::max(wide, longer), kWallRatio / 1.0014) << where;
