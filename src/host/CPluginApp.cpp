@@ -70,11 +70,15 @@ std::string HelpFileOrGuide(const std::string& helpPath) {
   return helpPath.substr(0, dot) + ".html";
 }
 
-int CPluginApp::RunDialog(int faceWidth, int faceHeight) {
+int CPluginApp::RunDialog(int faceWidth, int faceHeight, RunOutcome* outcome) {
+  RunOutcome ignored = RunOutcome::None;
+  RunOutcome& ended = outcome != nullptr ? *outcome : ignored;
+  ended = RunOutcome::AlreadyRunning;
   std::thread::id first;
   const std::thread::id caller = std::this_thread::get_id();
   if (!dialogThread_.compare_exchange_strong(first, caller) && first != caller) return -1;
   if (busy_ == 1) return -1;
+  ended = RunOutcome::NoDisplay;
   busy_ = 1;
   struct ClearBusy {
     int& busy;
@@ -90,14 +94,20 @@ int CPluginApp::RunDialog(int faceWidth, int faceHeight) {
       dialog_->SetHelpHook([this](unsigned command) { WinHelp(0, command); });
     }
     dialog_->SetFaceSize(faceWidth, faceHeight);
-    if (dialog_->RunModal() != 1) return -1;
+    const int code = dialog_->RunModal();
+    if (code != 1) {
+      ended = code == -1 ? RunOutcome::NoDisplay : RunOutcome::Cancelled;
+      return -1;
+    }
     temporaryFiles_.push_back(dialog_->TextureFilePath());
+    ended = RunOutcome::Accepted;
     return 1;
   } catch (const std::exception& thrown) {
     failure = FailureText(&thrown);
   } catch (...) {
     failure = FailureText(nullptr);
   }
+  ended = RunOutcome::Failed;
   try {
     if (dialog_ != nullptr) dialog_->ShowFailure(failure);
   } catch (...) {

@@ -10,6 +10,16 @@
 
 // The module's application object: lives while the module is loaded, owns the main
 // dialog and the list of texture files, and deletes those files when it is destroyed.
+// How a dialog run ended; the numbers are those DLLGetRunOutcome gives.
+enum class RunOutcome : int32_t {
+  None = 0,
+  Accepted = 1,
+  Cancelled = 2,
+  NoDisplay = 3,       // the dialog could not be made or shown
+  AlreadyRunning = 4,  // a run in progress, or the call came from another thread
+  Failed = 5,          // a failure ended the run, after the dialog showed it
+};
+
 class CPluginApp {
  public:
   using FileDeleter = std::function<bool(const std::string&)>;
@@ -29,7 +39,8 @@ class CPluginApp {
   // One dialog run for the entry point: 1 when accepted, -1 otherwise. The thread of the
   // first call is the dialog's: a call from any other returns -1 at once. A failure thrown
   // by the dialog ends the run as not accepted, after the dialog has shown what it was.
-  int RunDialog(int faceWidth, int faceHeight);
+  // Where `outcome` is given, it receives how the run ended.
+  int RunDialog(int faceWidth, int faceHeight, RunOutcome* outcome = nullptr);
   // Deletes the texture files made so far.
   void DeleteTemporaryFiles();
 

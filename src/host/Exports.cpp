@@ -42,6 +42,9 @@ struct ModuleState {
 
 ModuleState theModule;
 
+// Per calling thread: a refusal on one thread must not hide another's outcome.
+thread_local RunOutcome lastOutcome = RunOutcome::None;
+
 // Every entry point leaves the host's locale, signals, working folder and environment as
 // it found them, and lets nothing be thrown into the host.
 template <typename Result, typename Body>
@@ -57,11 +60,14 @@ Result Guarded(Result failed, Body body) {
 }  // namespace
 
 int32_t DLLInitialization(int32_t faceWidth, int32_t faceHeight) {
+  lastOutcome = RunOutcome::Failed;
   return Guarded<int32_t>(-1, [&] {
     if (!theModule.initialised) return -1;
-    return theModule.app->RunDialog(faceWidth, faceHeight);
+    return theModule.app->RunDialog(faceWidth, faceHeight, &lastOutcome);
   });
 }
+
+int32_t DLLGetRunOutcome() { return static_cast<int32_t>(lastOutcome); }
 
 const char* DLLGetTextureFileName() {
   return Guarded<const char*>("", [] { return theModule.app->TextureFileName().c_str(); });

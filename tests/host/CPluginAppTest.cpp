@@ -173,6 +173,33 @@ TEST_F(CPluginAppTest, ACallFromAnotherThreadIsRefusedAtOnce) {
   EXPECT_EQ(state.runs, 2);
 }
 
+// Each way a run ends has its outcome, so that a host can say why no texture came.
+TEST_F(CPluginAppTest, EveryRunSaysHowItEnded) {
+  CPluginApp app(&MakeScripted, [](const std::string&) { return true; });
+  RunOutcome outcome = RunOutcome::None;
+  state.failCreation = true;
+  EXPECT_EQ(app.RunDialog(1, 1, &outcome), -1);
+  EXPECT_EQ(outcome, RunOutcome::NoDisplay);
+  state.failCreation = false;
+  state.endCodes = {1, 2, -1, 1, 1};
+  const RunOutcome expected[] = {RunOutcome::Accepted, RunOutcome::Cancelled, RunOutcome::NoDisplay};
+  for (RunOutcome want : expected) {
+    EXPECT_EQ(app.RunDialog(1, 1, &outcome), want == RunOutcome::Accepted ? 1 : -1);
+    EXPECT_EQ(outcome, want);
+  }
+  RunOutcome nested = RunOutcome::None;
+  state.duringRun = [&] { app.RunDialog(1, 1, &nested); };
+  EXPECT_EQ(app.RunDialog(1, 1, &outcome), 1);
+  EXPECT_EQ(nested, RunOutcome::AlreadyRunning);
+  EXPECT_EQ(outcome, RunOutcome::Accepted);
+  state.duringRun = [] { throw std::runtime_error("broken"); };
+  EXPECT_EQ(app.RunDialog(1, 1, &outcome), -1);
+  EXPECT_EQ(outcome, RunOutcome::Failed);
+  RunOutcome elsewhere = RunOutcome::None;
+  std::thread([&] { app.RunDialog(1, 1, &elsewhere); }).join();
+  EXPECT_EQ(elsewhere, RunOutcome::AlreadyRunning);
+}
+
 TEST(HelpPath, WithoutACompiledHelpFileHelpOpensTheGuideBesideIt) {
   char folder[] = "/tmp/orv-help-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
