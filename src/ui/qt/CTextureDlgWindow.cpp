@@ -366,10 +366,9 @@ void CTextureDlgWindow::RestorePlacement(const WindowPlacement& placement) {
   std::vector<Rect> screens;
   for (const QScreen* s : QGuiApplication::screens()) screens.push_back(ToRect(s->availableGeometry()));
   setGeometry(ToQRect(PlaceOnScreens(placement.normal, screens)));
-  if (placement.maximised) {
-    setWindowState(windowState() | Qt::WindowMaximized);
-    if (!isVisible() && screen() != nullptr) setGeometry(screen()->availableGeometry());
-  }
+  // The geometry stays the normal one: the window manager keeps what the window had when it
+  // was maximised as the size to restore to.
+  if (placement.maximised) setWindowState(windowState() | Qt::WindowMaximized);
   // A hidden window hears of its new size only when it is shown, and the desktop may
   // maximise it only later: until the user acts, every new size fits the views again, as the
   // run start fitted them to the placement it restored.
