@@ -234,8 +234,17 @@ bool JsonValueText(const std::string& key, const nlohmann::json& value, std::str
     }
     return true;
   }
+  // A point: "x,y".
+  if (key != "corners" && value.is_array() && value.size() == 2 && value[0].is_number() &&
+      value[1].is_number()) {
+    std::string x, y, ignored;
+    JsonValueText("", value[0], x, ignored);
+    JsonValueText("", value[1], y, ignored);
+    text = x + "," + y;
+    return true;
+  }
   reason = key == "corners" ? "corners must be four [x, y] pairs or \"X,Y X,Y X,Y X,Y\""
-                            : "'" + key + "' must be a string, a number or a boolean";
+                            : "'" + key + "' must be a string, a number, a boolean or an [x, y] pair";
   return false;
 }
 

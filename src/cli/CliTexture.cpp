@@ -101,7 +101,7 @@ int ParsePhotoOptions(const CliCommand& command, const CliArguments& parsed, Pho
     const size_t comma = text.find(',');
     if (comma == std::string::npos || !ParseDecimal(text.substr(0, comma), options.principal.x) ||
         !ParseDecimal(text.substr(comma + 1), options.principal.y))
-      return ReportError(command.name,
+      return ReportError(ErrorSubject(command, parsed),
                          "malformed --principal-point '" + text + "' (use X,Y)", kExitUsage);
     options.principalGiven = true;
   }
