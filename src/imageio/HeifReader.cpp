@@ -1,6 +1,7 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -102,12 +103,25 @@ std::string Decoders() {
     if (heif_have_decoder_for_format(codec.format)) names.emplace_back(codec.name);
   }
   if (names.empty()) return "none";
-  return ChoiceList(names);
+  std::string text = names.front();
+  for (size_t i = 1; i < names.size(); ++i) text += (i + 1 == names.size() ? " and " : ", ") + names[i];
+  return text;
 }
 
 std::string MissingDecoder(const char* codec) {
   return std::string("HEIF image coded with ") + codec + ", which this " + LibraryName() +
          " cannot decode (it has decoders for " + Decoders() + ")";
+}
+
+// The brands this libheif reads files of; a file with none of them is refused by its brand.
+constexpr const char* kReadableBrands[] = {"mif1", "mif2", "msf1", "miaf", "heic", "heix",
+                                           "heim", "heis", "hevc", "hevx", "avif", "avis"};
+
+bool HasReadableBrand(const std::vector<std::string>& brands) {
+  for (const char* brand : kReadableBrands) {
+    if (HasBrand(brands, brand)) return true;
+  }
+  return false;
 }
 
 // The reason for a library error: a coding or brand the library does not read is named.
@@ -116,9 +130,7 @@ std::string LibraryReason(const heif_error& error, const std::vector<std::string
     const Codec* codec = AnnouncedCodec(brands);
     return MissingDecoder(codec != nullptr ? codec->name : "an unknown coding");
   }
-  if (error.code == heif_error_Unsupported_filetype ||
-      (error.code == heif_error_Invalid_input && error.subcode == heif_suberror_No_ftyp_box &&
-       !brands.empty())) {
+  if (!HasReadableBrand(brands)) {
     std::string text = "unsupported HEIF brand '" + brands.front() + "'";
     if (brands.size() > 1) {
       std::vector<std::string> rest(brands.begin() + 1, brands.end());
@@ -126,7 +138,10 @@ std::string LibraryReason(const heif_error& error, const std::vector<std::string
     }
     return text + ", which this " + LibraryName() + " does not read";
   }
-  return std::string("HEIF: ") + error.message;
+  std::string message = error.message;
+  while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back()))) message.pop_back();
+  if (error.subcode == heif_suberror_End_of_data) return "HEIF file ends early (" + message + ")";
+  return "HEIF: " + message;
 }
 
 // The first Exif item of the image, as a JPEG APP1 payload; empty when there is none or it
@@ -175,6 +190,7 @@ bool ReadHeif(const std::string& path, RasterImage& image, CImageFile& file,
   if (!ReadWholeFile(path, data, reason)) return false;
   const std::vector<std::string> brands = Brands(data);
   if (brands.empty()) return Fail(reason, "not a HEIF file (no file type box)");
+  if (BigEndian32(data.data()) > data.size()) return Fail(reason, "HEIF file ends early");
 
   std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
   if (!context) return Fail(reason, "not enough memory for the HEIF decoder");

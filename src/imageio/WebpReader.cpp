@@ -99,6 +99,10 @@ bool ReadWebp(const std::string& path, RasterImage& image, CImageFile& file, boo
       std::memcmp(data.data() + 8, "WEBP", 4) != 0) {
     return Fail(reason, "not a WebP file");
   }
+  // The RIFF header counts the bytes after its first eight.
+  const uint64_t riffBytes = uint64_t{data[4]} | uint64_t{data[5]} << 8 | uint64_t{data[6]} << 16 |
+                             uint64_t{data[7]} << 24;
+  if (riffBytes + 8 > data.size()) return Fail(reason, "WebP file ends early");
   const WebPData webp{data.data(), data.size()};
   WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
   const std::unique_ptr<WebPDemuxer, DemuxDeleter> demux(WebPDemuxPartial(&webp, &state));
