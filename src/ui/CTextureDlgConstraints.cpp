@@ -1,12 +1,16 @@
 // The texture resolution and ratio rules of the main dialog: what each input changes, the
 // limits and their messages, and the automatic model-change choice.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "geometry/RatioEstimate.h"
 #include "geometry/Rounding.h"
 #include "geometry/TextureConstraints.h"
 #include "platform/Prompts.h"
 #include "ui/CTextureDlg.h"
+#include "ui/ControlIds.h"
 #include "ui/DialogWindow.h"
 
 namespace {
@@ -23,6 +27,37 @@ constexpr const char* kOriginalQuestion =
 constexpr const char* kGuessQuestion =
     "Resolution and ratio constraints do not allow to set guessed ratio.\nCan texture "
     "resoultion be changed to set guessed ratio and fit all the constraints?";
+
+// A relative amount as a percentage of one decimal, "0.4 %"; at least 0.1, whole from 10.
+std::string PercentText(double fraction) {
+  const double percent = std::max(0.1, 100 * fraction);
+  char text[32];
+  std::snprintf(text, sizeof text, percent < 10 ? "%.1f %%" : "%.0f %%", percent);
+  return text;
+}
+
+// Where the guessed ratio's focal length came from and how far the ratio may be off.
+std::string GuessStatusText(const RatioGuess& guess) {
+  const bool known = std::isfinite(guess.ratioSpread);
+  const std::string within = known ? "; ratio within " + PercentText(guess.ratioSpread) : "";
+  switch (guess.source) {
+    case FocalLengthSource::Outline:
+      return "Focal length estimated from the wall's perspective" + within;
+    case FocalLengthSource::FocalOnly:
+    case FocalLengthSource::Default:
+      if (!known) return "Focal length guessed";
+      return "Focal length guessed: the ratio may be off by up to " + PercentText(guess.ratioSpread);
+    case FocalLengthSource::Given:
+      return "Focal length given" + within;
+    case FocalLengthSource::Sensor:
+    case FocalLengthSource::Equivalent35mm:
+      break;
+  }
+  if (guess.exifDisagrees)
+    return "Focal length from the photograph's Exif data, which the wall's perspective "
+           "contradicts: a cropped or resized photograph?";
+  return "Focal length from the photograph's Exif data" + within;
+}
 
 }  // namespace
 
@@ -289,7 +324,11 @@ bool CTextureDlg::OnSliderMoved() {
 }
 
 void CTextureDlg::OnOriginal() { RatioCommand(false); }
-void CTextureDlg::OnGuess() { RatioCommand(true); }
+void CTextureDlg::OnGuess() {
+  RatioCommand(true);
+  // Until the next step text: how much the ratio just set can be trusted.
+  window_->SetStatusText(kStepPane, GuessStatusText(ratioGuess_));
+}
 
 void CTextureDlg::RatioCommand(bool guess) {
   PullFields();

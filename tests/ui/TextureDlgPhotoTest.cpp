@@ -94,6 +94,58 @@ TEST_F(PhotoTest, FocalLengthComesFromTheBestValueThePhotographCarries) {
   }
 }
 
+TEST_F(PhotoTest, GuessSaysWhereTheFocalLengthCameFromAndHowFarTheRatioMayBeOff) {
+  // 800 x 600 pixels, 6 mm on a 6.4 mm sensor: 750 pixels.
+  SampleCamera exif;
+  exif.pixelWidth = 800;
+  exif.pixelHeight = 600;
+  exif.planeXResolution = 1250;
+  SampleCamera bare = exif;
+  bare.writeFocalLength = false;
+  bare.writeFocalPlane = false;
+  // Halved from 1600 pixels, the focal-plane resolution kept: the sensor seems 3.2 mm.
+  SampleCamera stale = exif;
+  stale.drawnFocalPixels = 750;
+  stale.planeXResolution = 2500;
+  const struct {
+    const char* name;
+    SampleCamera camera;
+    double pitch;
+    const char* text;  // the start of the status text
+    bool bounded;      // the ratio lies within the percentage the text gives
+  } cases[] = {
+      {"Exif", exif, 15, "Focal length from the photograph's Exif data; ratio within ", true},
+      {"no Exif, seen at an angle both ways", bare, 15,
+       "Focal length estimated from the wall's perspective; ratio within ", true},
+      {"no Exif, camera level", bare, 0, "Focal length guessed: the ratio may be off by up to ",
+       true},
+      {"stale focal-plane tags", stale, 15,
+       "Focal length from the photograph's Exif data, which the wall's perspective contradicts: "
+       "a cropped or resized photograph?",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SampleScene scene;
+    scene.pitchDegrees = c.pitch;
+    scene = SceneFillingPhoto(c.camera, scene, 20);
+    const std::string path = folder.File("guess.jpg");
+    Point corners[4];
+    ASSERT_TRUE(WriteSamplePhoto(path, c.camera, scene, corners));
+    dlg.OpenImage(path);
+    dlg.PlaceOutline(corners);
+    ASSERT_EQ(dlg.TextureState(), CTextureDlg::kPresent);
+    EXPECT_EQ(window.StatusText(kStepPane).rfind(" Adjust texture ratio", 0), 0u);
+    dlg.OnGuess();
+    const std::string text = window.StatusText(kStepPane);
+    ASSERT_EQ(text.rfind(c.text, 0), 0u) << text;
+    if (!c.bounded) continue;
+    const double percent = std::atof(text.c_str() + std::string(c.text).size());
+    EXPECT_EQ(text.substr(text.size() - 2), " %") << text;
+    EXPECT_LE(std::fabs(dlg.GuessedRatio() / 1.6 - 1), percent / 100) << text;
+  }
+}
+
 // Real photographs stored turned: the dialog shows them as every viewer does.
 TEST_F(PhotoTest, CorpusPhotographsOpenUpright) {
   const std::string root = std::string(ORV_CORPUS_DIR) + "/jpeg/";
