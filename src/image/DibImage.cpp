@@ -47,6 +47,7 @@ DibImage& DibImage::operator=(DibImage&& other) noexcept {
   Release();
   TakeLayout(other);
   bits_ = other.bits_;
+  bitsBytes_ = other.bitsBytes_;
   stride_ = other.stride_;
   other.ResetStorage();
   return *this;
@@ -71,25 +72,27 @@ bool DibImage::Allocate(int width, int height, PixelFormat format, ChannelDepth 
   if (depth != Depth8u) return false;
   const int stride = DibRowBytes(width, format);
   if (stride <= 0 || ImageByteCount(stride, height, 1) < 0) return false;
-  bits_ = AllocatePixelStorage(static_cast<size_t>(stride) * height);
-  if (bits_ == nullptr) return false;
+  // Row padding belongs to no pixel and nobody writes it; it reads zero, as a fresh bitmap
+  // section's does, because the block comes zeroed. Nothing is written here, so a row
+  // takes memory only once its writer fills it.
+  bitsBytes_ = static_cast<size_t>(stride) * height;
+  bits_ = AllocateZeroedPixelStorage(bitsBytes_);
+  if (bits_ == nullptr) {
+    bitsBytes_ = 0;
+    return false;
+  }
   StoreLayout(width, height, format, depth, order);
   if (!BuildRowTable()) {
     Release();
     return false;
   }
-  // Row padding belongs to no pixel and nobody writes it; keep it zero as a fresh bitmap
-  // section has it. The pixels themselves are left for their writer.
-  const size_t pixelBytes = static_cast<size_t>(width) * ChannelCount(format);
-  if (pixelBytes < static_cast<size_t>(stride)) {
-    for (int i = 0; i < height; ++i) std::memset(Rows()[i] + pixelBytes, 0, stride - pixelBytes);
-  }
   return true;
 }
 
 void DibImage::Release() {
-  FreePixelStorage(bits_);
+  FreeZeroedPixelStorage(bits_, bitsBytes_);
   bits_ = nullptr;
+  bitsBytes_ = 0;
   stride_ = 0;
   FreeRowTable();
   SetValid(false);
@@ -106,14 +109,16 @@ bool DibImage::BuildRowTable() {
 void DibImage::ReorderRows(RowOrder order) {
   if (order == Order() || (order != TopDown && order != BottomUp)) return;
   const size_t stride = static_cast<size_t>(stride_);
-  uint8_t* fresh = AllocatePixelStorage(stride * Height());
+  const size_t bytes = stride * Height();
+  uint8_t* fresh = AllocateZeroedPixelStorage(bytes);
   if (fresh == nullptr) return;  // keeps the old storage
   uint8_t* const* rows = Rows();
   for (int i = Height() - 1, k = 0; i >= 0; --i, ++k) {
     std::memcpy(fresh + k * stride, rows[i], stride);
   }
-  FreePixelStorage(bits_);
+  FreeZeroedPixelStorage(bits_, bitsBytes_);
   bits_ = fresh;
+  bitsBytes_ = bytes;
   if (!BuildRowTable()) {
     Release();
     return;
@@ -123,6 +128,7 @@ void DibImage::ReorderRows(RowOrder order) {
 
 void DibImage::ResetStorage() {
   bits_ = nullptr;
+  bitsBytes_ = 0;
   stride_ = 0;
 }
 

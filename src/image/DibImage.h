@@ -80,5 +80,6 @@ class DibImage : public RasterImage {
 
  private:
   uint8_t* bits_ = nullptr;
+  size_t bitsBytes_ = 0;  // of the block at bits_
   int stride_ = 0;
 };

@@ -8,3 +8,10 @@
 // Null when the system refuses. Free with FreePixelStorage.
 uint8_t* AllocatePixelStorage(size_t bytes);
 void FreePixelStorage(uint8_t* block);
+
+// A block whose every byte reads zero without having been written, for images whose row
+// padding must read zero. A large block is mapped from the system page by page as it is
+// first touched, so rows that are never written take no memory. Null when the system
+// refuses. Free with FreeZeroedPixelStorage and the same byte count.
+uint8_t* AllocateZeroedPixelStorage(size_t bytes);
+void FreeZeroedPixelStorage(uint8_t* block, size_t bytes);

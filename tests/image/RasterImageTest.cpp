@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -142,6 +145,41 @@ TEST(RasterImage, CopyBetweenKindsCopiesPixelsOnlyAndKeepsPadding) {
   EXPECT_EQ(back.RowStride(), 15);
   EXPECT_EQ(Picture(back), Picture(source));
   EXPECT_EQ(source.LockCount(), 0);
+}
+
+// Share of the pages of [begin, begin + bytes) that are resident.
+double ResidentShare(const uint8_t* begin, size_t bytes) {
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = reinterpret_cast<uintptr_t>(begin) / page * page;
+  const uintptr_t end = reinterpret_cast<uintptr_t>(begin) + bytes;
+  std::vector<unsigned char> state((end - first + page - 1) / page);
+  if (mincore(reinterpret_cast<void*>(first), end - first, state.data()) != 0) return -1;
+  size_t resident = 0;
+  for (const unsigned char s : state) resident += s & 1;
+  return static_cast<double>(resident) / static_cast<double>(state.size());
+}
+
+// A display image takes memory only as its rows are written: its padding reads zero
+// without being written, small or large.
+TEST(RasterImage, DisplayImageRowsTakeMemoryOnlyOnceWritten) {
+  DibImage large;
+  ASSERT_TRUE(large.Create(5001, 3000, Rgb, Depth8u, TopDown));  // 45 MB, 1 byte of padding
+  const size_t bytes = static_cast<size_t>(large.DataSize());
+  EXPECT_LT(ResidentShare(large.Bits(), bytes), 0.01);
+  for (int y = 0; y < 100; ++y) std::memset(large.PictureRow(y), 0x5A, 5001 * 3);
+  const double written = ResidentShare(large.Bits(), bytes);
+  EXPECT_GT(written, 0.03);
+  EXPECT_LT(written, 0.2);
+  DibImage small;
+  ASSERT_TRUE(small.Create(5, 3, Gray, Depth8u, BottomUp));
+  for (const DibImage* image : {&large, &small}) {
+    const int pixelBytes = image->Width() * image->BytesPerPixel();
+    for (int y = 0; y < image->Height(); ++y) {
+      for (int k = pixelBytes; k < image->RowStride(); ++k) {
+        ASSERT_EQ(image->Rows()[y][k], 0) << "row " << y;
+      }
+    }
+  }
 }
 
 TEST(RasterImage, AssigningAnInvalidImageChangesNothing) {
