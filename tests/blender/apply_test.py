@@ -3,10 +3,8 @@ material and its image, the image's pixels against the file's, the UVs at each c
 changed face's ratio, one undo step for all of it; then the kept texture survives the
 module's file going away and a reload of the saved .blend, packed or copied beside it."""
 import os
-import struct
 import sys
 import tempfile
-import zlib
 
 import bpy
 
@@ -27,18 +25,6 @@ CORNERS = {(0, 0): (255, 0, 0), (WIDTH - 1, 0): (0, 255, 0),
 
 def pixel(x, y):
     return CORNERS.get((x, y), (40 * x, 30 * y, 100))
-
-
-def write_png(path):
-    rows = b"".join(b"\0" + bytes(v for x in range(WIDTH) for v in pixel(x, y)) for y in range(HEIGHT))
-
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data
-                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 2, 0, 0, 0))
-                  + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def image_matches_file(image, what):
@@ -118,7 +104,7 @@ def textured(name, texture, change, expected_size):
 
 
 texture = os.path.join(folder, "OrvGiven.png")
-write_png(texture)
+support.write_png(texture, WIDTH, HEIGHT, pixel)
 support.empty_scene()
 orv.register()
 

@@ -3,7 +3,9 @@ stand-in module that gives a result without a dialog, and checks that fail the r
 (blender --python-exit-code 1)."""
 import math
 import os
+import struct
 import sys
+import zlib
 
 import bmesh
 import bpy
@@ -32,6 +34,20 @@ def finish():
     if failures:
         raise AssertionError("%d checks failed:\n%s" % (len(failures), "\n".join(failures)))
     print("all checks passed")
+
+
+def write_png(path, width, height, pixel):
+    """An 8-bit RGB PNG whose pixel (x, y), top row first, is pixel(x, y)."""
+    rows = b"".join(b"\0" + bytes(v for x in range(width) for v in pixel(x, y)) for y in range(height))
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n"
+                  + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                  + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def empty_scene():
