@@ -132,10 +132,17 @@ void DibImage::ResetStorage() {
   stride_ = 0;
 }
 
-platform::PixelBlock DibImage::Block() const {
+platform::PixelBlock DibImage::Block() {
+  platform::PixelBlock block = SourceBlock();
+  if (block.top != nullptr) block.top = PictureRow(0);
+  return block;
+}
+
+platform::PixelBlock DibImage::SourceBlock() const {
   platform::PixelBlock block;
   if (!IsValid() || bits_ == nullptr) return block;
-  block.top = PictureRow(0);
+  // The block type has one pointer for both uses; a source block is never written through.
+  block.top = const_cast<uint8_t*>(PictureRow(0));
   block.stride = Order() == TopDown ? stride_ : -static_cast<ptrdiff_t>(stride_);
   block.width = Width();
   block.height = Height();
@@ -154,7 +161,7 @@ std::unique_ptr<ImagePainter> DibImage::CreatePainter() {
 void DibImage::Draw(platform::DeviceContext& dc, int xd, int yd, int wd, int hd, int xs, int ys,
                     int ws, int hs) const {
   if (!IsValid() || bits_ == nullptr) return;
-  dc.StretchCopy({xd, yd, xd + wd, yd + hd}, Block(), {xs, ys, xs + ws, ys + hs});
+  dc.StretchCopy({xd, yd, xd + wd, yd + hd}, SourceBlock(), {xs, ys, xs + ws, ys + hs});
 }
 
 void DibImage::DrawWhole(platform::DeviceContext& dc) const {
@@ -183,7 +190,7 @@ void DibImage::BlitTo(platform::DeviceContext& dc, int x, int y, int cx, int cy,
   if (!IsValid() || bits_ == nullptr) return;
   xs = std::clamp(xs, 0, Width() - 1);
   ys = std::clamp(ys, 0, Height() - 1);
-  dc.Copy(x, y, cx, cy, Block(), xs, ys);
+  dc.Copy(x, y, cx, cy, SourceBlock(), xs, ys);
 }
 
 bool DibImage::StretchCopyTo(int width, int height, DibImage& destination) const {

@@ -35,8 +35,11 @@ class DibImage : public RasterImage {
   int64_t DataSize() const;
   // The pixel block: stored row 0 first, RowStride() bytes a row.
   const uint8_t* Bits() const { return bits_; }
-  // The pixels in picture order for a device context; invalid while the image is.
-  platform::PixelBlock Block() const;
+  // The pixels in picture order for a device context to draw into; invalid while the image
+  // is.
+  platform::PixelBlock Block();
+  // The same block as a source a device context only reads (copies and stretches).
+  platform::PixelBlock SourceBlock() const;
   // A memory device context drawing into the pixels; null while the image is invalid or no
   // drawing backend is installed. It must not outlive the image's storage (the next Create
   // with other values, a copy of another shape, a format change or the destruction).

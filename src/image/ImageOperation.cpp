@@ -84,7 +84,8 @@ void ImageOperation::ApplyInPlace(RasterImage& image) {
   if (!image.IsValid()) return;  // nothing to convert; the result would be made-up zeros
   MemoryImage temporary;
   ApplyTo(image, temporary);
-  image = temporary;
+  // An invalid result means its allocation failed: the image stays as it was.
+  if (temporary.IsValid()) image = temporary;
 }
 
 void ImageOperation::ApplyTo(const RasterImage& source, RasterImage& destination) {

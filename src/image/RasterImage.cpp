@@ -62,6 +62,11 @@ bool RasterImage::AllocateRowTable() {
 
 void RasterImage::CopyFrom(const RasterImage& source) {
   if (&source == this) return;  // the pixels are already there
+  if (!source.valid_) {
+    Release();  // an invalid image holds no storage
+    valid_ = false;
+    return;
+  }
   const bool sameShape = valid_ && source.width_ == width_ && source.height_ == height_ &&
                          source.format_ == format_ && source.depth_ == depth_ &&
                          source.order_ == order_;
@@ -72,20 +77,14 @@ void RasterImage::CopyFrom(const RasterImage& source) {
       return;
     }
   }
-  const_cast<RasterImage&>(source).Lock(1, 0);
   Lock(0, 1);
-  if (source.rows_ != nullptr) {
-    const size_t rowBytes = static_cast<size_t>(width_) * BytesPerPixel();
-    for (int i = 0; i < height_; ++i) std::memcpy(rows_[i], source.rows_[i], rowBytes);
-  }
-  valid_ = source.valid_;
+  const size_t rowBytes = static_cast<size_t>(width_) * BytesPerPixel();
+  for (int i = 0; i < height_; ++i) std::memcpy(rows_[i], source.rows_[i], rowBytes);
+  valid_ = true;
   Unlock();
-  const_cast<RasterImage&>(source).Unlock();
-  if (!valid_) Release();  // an invalid image holds no storage
 }
 
 RasterImage& RasterImage::operator=(const RasterImage& source) {
-  if (&source == this || !source.valid_) return *this;
   CopyFrom(source);
   return *this;
 }

@@ -36,17 +36,18 @@ class RasterImage {
   int LockCount() const { return lockCount_; }
   int BytesPerPixel() const;
 
-  // The row table: entry i is the start of stored row i. Null while invalid.
-  uint8_t* const* Rows() const { return rows_.get(); }
+  // The row table: entry i is the start of stored row i. Null while invalid. A const image
+  // hands out rows to read only.
+  uint8_t* const* Rows() { return rows_.get(); }
+  const uint8_t* const* Rows() const { return rows_.get(); }
   // Stored row of picture row y.
-  uint8_t* PictureRow(int y) const {
-    return rows_[order_ == TopDown ? y : height_ - 1 - y];
-  }
+  uint8_t* PictureRow(int y) { return rows_[StoredRow(y)]; }
+  const uint8_t* PictureRow(int y) const { return rows_[StoredRow(y)]; }
 
   // Deep copy of the pixels (not of any row padding); reuses storage of the same shape.
-  // When allocation fails this image becomes invalid.
+  // An invalid source, or an allocation that fails, leaves this image invalid.
   void CopyFrom(const RasterImage& source);
-  // Nothing happens for the same object or an invalid source; otherwise CopyFrom.
+  // CopyFrom, except for the same object: the image then mirrors its source, valid or not.
   RasterImage& operator=(const RasterImage& source);
 
   // Reorders the stored rows when the order differs; true when the order now equals it.
@@ -92,6 +93,8 @@ class RasterImage {
   RowOrder order_ = BottomUp;
   std::unique_ptr<uint8_t*[]> rows_;
   int lockCount_ = 0;
+
+  int StoredRow(int y) const { return order_ == TopDown ? y : height_ - 1 - y; }
 
   friend class ImageOperation;
   void SetFormatField(PixelFormat format) { format_ = format; }

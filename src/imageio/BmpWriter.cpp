@@ -30,7 +30,7 @@ void FillPixels(uint8_t* block, const RasterImage& image, size_t rowSize) {
   const int width = image.Width();
   const int height = image.Height();
   const bool swap = image.Format() == Rgb;
-  uint8_t* const* rows = image.Rows();
+  const uint8_t* const* rows = image.Rows();
   for (int k = 0; k < height; ++k) {
     const uint8_t* in = rows[image.Order() == BottomUp ? k : height - 1 - k];
     uint8_t* out = block + static_cast<size_t>(k) * rowSize;

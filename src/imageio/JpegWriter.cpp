@@ -42,7 +42,8 @@ bool Encode(JpegWriteContext& context, const RasterImage& image, int quality,
   }
   // The file always starts with the top of the picture.
   while (info.next_scanline < info.image_height) {
-    JSAMPROW row = image.PictureRow(static_cast<int>(info.next_scanline));
+    // The library takes writable rows but only reads them.
+    JSAMPROW row = const_cast<JSAMPROW>(image.PictureRow(static_cast<int>(info.next_scanline)));
     jpeg_write_scanlines(&info, &row, 1);
   }
   jpeg_finish_compress(&info);

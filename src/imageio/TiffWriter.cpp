@@ -26,8 +26,10 @@ bool SetFields(TIFF* tiff, const RasterImage& image) {
 
 bool WriteRows(TIFF* tiff, const RasterImage& image) {
   for (int r = 0; r < image.Height(); ++r) {
-    // Uncompressed rows are copied out, never changed in place.
-    if (TIFFWriteScanline(tiff, image.PictureRow(r), static_cast<uint32_t>(r), 0) < 0) {
+    // Uncompressed rows are copied out, never changed in place: the library's writable
+    // parameter is only read.
+    void* row = const_cast<uint8_t*>(image.PictureRow(r));
+    if (TIFFWriteScanline(tiff, row, static_cast<uint32_t>(r), 0) < 0) {
       return false;
     }
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -182,16 +183,33 @@ TEST(RasterImage, DisplayImageRowsTakeMemoryOnlyOnceWritten) {
   }
 }
 
-TEST(RasterImage, AssigningAnInvalidImageChangesNothing) {
-  MemoryImage invalid;
-  EXPECT_FALSE(invalid.Create(0, 0, Rgb, Depth8u, TopDown));
-  MemoryImage target;
-  ASSERT_TRUE(target.Create(2, 2, Gray, Depth8u, TopDown));
-  FillPattern(target);
-  const auto before = Picture(target);
-  target = invalid;
-  EXPECT_TRUE(target.IsValid());
-  EXPECT_EQ(Picture(target), before);
+// An assignment mirrors its source: from an image that failed to be made, or one moved
+// from, the target is invalid too, rather than keeping pixels that are no longer the source's.
+TEST(RasterImage, AssigningAnInvalidImageMakesTheTargetInvalid) {
+  MemoryImage failed;
+  EXPECT_FALSE(failed.Create(0, 0, Rgb, Depth8u, TopDown));
+  MemoryImage movedFrom;
+  ASSERT_TRUE(movedFrom.Create(2, 2, Gray, Depth8u, TopDown));
+  const MemoryImage taken = std::move(movedFrom);
+  for (const MemoryImage* source : {&failed, &movedFrom}) {
+    MemoryImage target;
+    ASSERT_TRUE(target.Create(2, 2, Gray, Depth8u, TopDown));
+    FillPattern(target);
+    target = *source;
+    EXPECT_FALSE(target.IsValid());
+    EXPECT_EQ(target.Rows(), nullptr);
+    EXPECT_TRUE(target.Create(3, 1, Rgb, Depth8u, TopDown));
+  }
+  EXPECT_TRUE(taken.IsValid());
+}
+
+// Rows reached through a const image are read-only.
+TEST(RasterImage, AConstImageHandsOutReadOnlyRows) {
+  EXPECT_TRUE((std::is_same_v<decltype(std::declval<const RasterImage&>().Rows()),
+                              const uint8_t* const*>));
+  EXPECT_TRUE((std::is_same_v<decltype(std::declval<const RasterImage&>().PictureRow(0)),
+                              const uint8_t*>));
+  EXPECT_TRUE((std::is_same_v<decltype(std::declval<RasterImage&>().PictureRow(0)), uint8_t*>));
 }
 
 TEST(RasterImage, CopyFromItselfOrAnInvalidImage) {
