@@ -80,4 +80,54 @@ TEST(SmoothTexture, RefusesWhatTheBilinearBuildRefuses) {
   EXPECT_EQ(texture.Height(), 2);
 }
 
+// 64-bit FNV-1a of the texture's picture bytes.
+uint64_t PictureHash(const RasterImage& t) {
+  uint64_t hash = 14695981039346656037ull;
+  const int bytes = t.Width() * t.BytesPerPixel();
+  for (int y = 0; y < t.Height(); ++y)
+    for (int k = 0; k < bytes; ++k) hash = (hash ^ t.PictureRow(y)[k]) * 1099511628211ull;
+  return hash;
+}
+
+// A photograph of noise with a gradient under it, odd sides so that the pyramid's last
+// rows and columns average fewer pixels.
+void NoisePhoto(MemoryImage& photo, int w, int h, PixelFormat format, uint32_t seed) {
+  ASSERT_TRUE(photo.Create(w, h, format, Depth8u, TopDown));
+  const int n = photo.BytesPerPixel();
+  for (int y = 0; y < h; ++y)
+    for (int k = 0; k < w * n; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      photo.PictureRow(y)[k] = static_cast<uint8_t>(((seed >> 24) + k / n + y) / 2);
+    }
+}
+
+struct PinnedCase {
+  const char* name;
+  int photoWidth, photoHeight;
+  PixelFormat format;
+  std::vector<Point> corners;
+  int w, h;
+  uint64_t hash;  // the texture's bytes as first released
+};
+
+// The textures of these outlines are pinned: a faster build must give the same bytes.
+TEST(SmoothTexture, PinnedTexturesKeepTheirBytes) {
+  const PinnedCase cases[] = {
+      {"reduced_8x", 1201, 901, Bgr, {{100, 80}, {1100, 140}, {1050, 820}, {130, 860}}, 130, 100, 0x5d2fe31d029b1981ull},
+      {"tiny", 1201, 901, Bgr, {{300, 200}, {900, 230}, {880, 700}, {320, 690}}, 2, 3, 0x07fc9800bc7b9806ull},
+      {"deep_level", 2049, 1537, Gray, {{10, 10}, {2040, 30}, {2000, 1500}, {40, 1520}}, 9, 7, 0xbca2fdafb27befe5ull},
+      {"off_the_edges", 801, 603, Bgr, {{-150, -90}, {950, 20}, {900, 700}, {-40, 650}}, 97, 61, 0x6898ec62584f5fd6ull},
+      {"four_samples", 640, 479, FourChannel, {{5, 7}, {630, 3}, {600, 470}, {20, 460}}, 151, 117, 0x34e820a5c564dff7ull},
+      {"mixed", 1501, 1001, Bgr, {{200, 100}, {1400, 300}, {1300, 900}, {250, 800}}, 1300, 257, 0x2dbdff8c7963f856ull},
+  };
+  for (const PinnedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryImage photo;
+    NoisePhoto(photo, c.photoWidth, c.photoHeight, c.format, 7);
+    MemoryImage texture;
+    ASSERT_TRUE(BuildSmoothTexture(photo, c.corners, c.w, c.h, texture));
+    EXPECT_EQ(PictureHash(texture), c.hash) << std::hex << "0x" << PictureHash(texture);
+  }
+}
+
 }  // namespace
