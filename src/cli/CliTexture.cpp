@@ -9,12 +9,12 @@
 #include "CliCommands.h"
 #include "CliTextureRun.h"
 #include "cli/WorkerPool.h"
-#include "cli/WorkerPool.h"
 #include "files/FilePath.h"
 #include "geometry/TextureBuild.h"
 #include "geometry/FocalLength.h"
 #include "geometry/RatioEstimate.h"
 #include "geometry/Rounding.h"
+#include "geometry/SmoothTexture.h"
 #include "geometry/TextureConstraints.h"
 #include "imageio/ImageFormats.h"
 
@@ -364,10 +364,32 @@ int ParseTextureRequest(const CliCommand& command, const CliArguments& parsed,
 
 PhotoRegion TextureReadRegion(const TextureRequest& request) {
   // The bilinear texture reads nothing outside the outline's box: only that part is
-  // decoded. The smooth one averages footprints that reach past it.
-  if (request.smooth) return PhotoRegion{};
+  // decoded. The smooth one averages footprints that reach past it by half a texture
+  // pixel's: the region for the explicit size, or for the largest texture; MakeTexture
+  // decodes more where the size resolved needs it.
+  if (request.smooth) {
+    Point around[4] = {request.corners[0], request.corners[1], request.corners[2],
+                       request.corners[3]};
+    OrderAroundCentre(around);
+    return SmoothReadRegion(std::vector<Point>(around, around + 4), request.explicitSize ? request.sizeWidth : kMaxTextureSize,
+                            request.explicitSize ? request.sizeHeight : kMaxTextureSize,
+                            INT32_MAX, INT32_MAX);
+  }
   return OutlineReadRegion(request.corners, 4);
 }
+
+namespace {
+
+// Whether the source held covers the region (clamped to the photograph).
+bool SourceHolds(const CTextureDlg& dialog, const PhotoRegion& region) {
+  const PhotoPart& part = dialog.SourcePart();
+  const PhotoRegion clamped = RegionToDecode(region, part.photoWidth, part.photoHeight);
+  return clamped.left >= part.left && clamped.top >= part.top &&
+         int64_t{clamped.right} <= int64_t{part.left} + dialog.SourceImage().Width() &&
+         int64_t{clamped.bottom} <= int64_t{part.top} + dialog.SourceImage().Height();
+}
+
+}  // namespace
 
 int MakeTexture(CliDialog& run, const TextureRequest& request, CliResult& result) {
   const std::string& path = request.photo;
@@ -398,6 +420,16 @@ int MakeTexture(CliDialog& run, const TextureRequest& request, CliResult& result
   if (dialog.TextureState() != CTextureDlg::kPresent)
     return ReportError(path, run.FailureReason(), kExitFailure);
 
+  if (request.smooth) {
+    int width = 0;
+    int height = 0;
+    ReadSizeText(dialog.Fields().widthText, width);
+    ReadSizeText(dialog.Fields().heightText, height);
+    const PhotoRegion reach = SmoothReadRegion(dialog.Outline().orderedCorners, width, height,
+                                               dialog.SourceWidth(), dialog.SourceHeight());
+    if (!SourceHolds(dialog, reach) && !dialog.RereadSourcePart(reach))
+      return ReportError(path, run.FailureReason(), kExitFailure);
+  }
   if (!dialog.SaveTexture(request.output, request.extension, request.quality))
     return ReportError(request.output, run.FailureReason(), kExitFailure);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/Homography.h"
+#include "geometry/Rounding.h"
 #include "geometry/TextureBuild.h"
 #include "geometry/TextureSampling.h"
 
@@ -23,30 +24,94 @@ constexpr double kExtentSlack = 1e-6;
 constexpr double kLevelFit = 4;
 constexpr int kMaxLevel = 8;
 
-// One level of the box pyramid over the part of the photograph held: level 0 is the part
-// itself, pixel (X, Y) of level L the mean of the part's pixels [2^L X, 2^L (X + 1)) x
-// [2^L Y, 2^L (Y + 1)) that exist.
-struct Level {
-  std::vector<const uint8_t*> rows;
-  std::vector<uint8_t> pixels;  // empty for level 0, which reads the part's own rows
-  int width = 0, height = 0;
+// The pyramid is built over a window of the photograph whose left and top edges lie on the
+// coarsest level's pixel grid, so its pixels are those of a pyramid over the whole
+// photograph: level L pixel (X, Y) is the mean of the photograph's pixels [2^L X, 2^L (X +
+// 1)) x [2^L Y, 2^L (Y + 1)) that exist, rounded at each level. The window holds every
+// pixel the samples read: their positions' box, with two of the level's pixels around it
+// for the bilinear neighbours and rounding.
+struct Window {
+  int64_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// Level `coarse` from level `fine` (2 x 2 means, rounded; a last odd row or column averages
-// the pixels it has).
-void Halve(const Level& fine, int n, Level& coarse) {
-  coarse.width = (fine.width + 1) / 2;
-  coarse.height = (fine.height + 1) / 2;
+// The window over the photograph positions [minX, maxX] x [minY, maxY] for levels up to
+// `level`, clipped to the width x height photograph.
+Window WindowAround(double minX, double minY, double maxX, double maxY, int level, int width,
+                    int height) {
+  const int64_t grid = int64_t{1} << level;
+  const double margin = 2.0 * static_cast<double>(grid) + 2;
+  const auto down = [grid](double v) {
+    const double clamped = std::clamp(v, -1e12, 1e12);
+    const int64_t whole = static_cast<int64_t>(std::floor(clamped));
+    return (whole >= 0 ? whole / grid : -((-whole + grid - 1) / grid)) * grid;
+  };
+  const auto up = [grid](double v) {
+    const double clamped = std::clamp(v, -1e12, 1e12);
+    const int64_t whole = static_cast<int64_t>(std::ceil(clamped));
+    return (whole >= 0 ? (whole + grid - 1) / grid : -(-whole / grid)) * grid;
+  };
+  Window w;
+  w.left = std::clamp<int64_t>(down(minX - margin), 0, width);
+  w.top = std::clamp<int64_t>(down(minY - margin), 0, height);
+  w.right = std::clamp<int64_t>(up(maxX + margin), 0, width);
+  w.bottom = std::clamp<int64_t>(up(maxY + margin), 0, height);
+  return w;
+}
+
+// Photograph positions of the texture's pixel squares, [-1/2, w - 1/2] x [-1/2, h - 1/2]:
+// the box of the four corners' images, as the map keeps its sign over the square. False
+// when it does not, or a corner lies at infinity: the samples can then lie anywhere.
+bool SampleBox(const Homography& m, int w, int h, double& minX, double& minY, double& maxX,
+               double& maxY) {
+  const double js[4] = {-0.5, w - 0.5, w - 0.5, -0.5};
+  const double is[4] = {-0.5, -0.5, h - 0.5, h - 0.5};
+  int positive = 0;
+  minX = minY = INFINITY;
+  maxX = maxY = -INFINITY;
+  for (int k = 0; k < 4; ++k) {
+    const double X = m(0, 0) * js[k] + m(0, 1) * is[k] + m(0, 2);
+    const double Y = m(1, 0) * js[k] + m(1, 1) * is[k] + m(1, 2);
+    const double Z = m(2, 0) * js[k] + m(2, 1) * is[k] + m(2, 2);
+    if (Z == 0) return false;
+    positive += Z > 0;
+    minX = std::min(minX, X / Z);
+    maxX = std::max(maxX, X / Z);
+    minY = std::min(minY, Y / Z);
+    maxY = std::max(maxY, Y / Z);
+  }
+  return (positive == 0 || positive == 4) && std::isfinite(minX) && std::isfinite(maxX) &&
+         std::isfinite(minY) && std::isfinite(maxY);
+}
+
+// One level of the pyramid over the window: its pixel (X, Y) is the level's pixel (left +
+// X, top + Y); `fullWidth` x `fullHeight` is the level's size over the whole photograph.
+struct Level {
+  std::vector<const uint8_t*> rows;
+  std::vector<uint8_t> pixels;  // empty for level 0, which reads the photograph's own rows
+  int left = 0, top = 0, width = 0, height = 0;
+  int fullWidth = 0, fullHeight = 0;
+};
+
+// Coarse rows [begin, end) of the level below `fine` (2 x 2 means, rounded; a last odd row
+// or column averages the pixels it has).
+template <int N>
+void HalveRows(const Level& fine, Level& coarse, int begin, int end) {
+  constexpr int n = N;
   const size_t stride = static_cast<size_t>(coarse.width) * n;
-  coarse.pixels.assign(stride * coarse.height, 0);
-  coarse.rows.resize(coarse.height);
-  for (int y = 0; y < coarse.height; ++y) {
-    coarse.rows[y] = coarse.pixels.data() + stride * y;
+  for (int y = begin; y < end; ++y) {
     const uint8_t* a = fine.rows[2 * y];
     const uint8_t* b = fine.rows[std::min(2 * y + 1, fine.height - 1)];
     const int rowsTaken = 2 * y + 1 < fine.height ? 2 : 1;
     uint8_t* out = coarse.pixels.data() + stride * y;
-    for (int x = 0; x < coarse.width; ++x) {
+    // Whole 2 x 2 blocks: the mean of four, rounded half up.
+    const int whole = rowsTaken == 2 ? fine.width / 2 : 0;
+    for (int x = 0; x < whole; ++x) {
+      const uint8_t* p = a + 2 * x * n;
+      const uint8_t* q = b + 2 * x * n;
+      for (int k = 0; k < n; ++k)
+        out[x * n + k] = static_cast<uint8_t>((p[k] + p[k + n] + q[k] + q[k + n] + 2) >> 2);
+    }
+    for (int x = whole; x < coarse.width; ++x) {
       const int x0 = 2 * x;
       const int x1 = std::min(2 * x + 1, fine.width - 1);
       const int count = rowsTaken * (x1 > x0 ? 2 : 1);
@@ -59,58 +124,78 @@ void Halve(const Level& fine, int n, Level& coarse) {
   }
 }
 
-// The photograph's size, the part of it held (photograph position (x, y) is part position
-// (x - left, y - top)) and its pyramid, built as deep as the footprints need.
-class Photo {
+// The photograph's size and the pyramid over the window, as deep as the footprints need.
+template <int N>
+class Pyramid {
  public:
-  Photo(const RasterImage& image, const PhotoPart* part) : n_(image.BytesPerPixel()) {
-    Level base;
-    base.width = image.Width();
-    base.height = image.Height();
+  // The window must lie within the part of the photograph the image holds.
+  Pyramid(const RasterImage& image, const PhotoPart& part, const Window& window, int depth,
+          const RowSplitter* split)
+      : width(part.photoWidth), height(part.photoHeight) {
+    constexpr int n = N;
+    levels_.resize(static_cast<size_t>(depth) + 1);
+    Level& base = levels_[0];
+    base.left = static_cast<int>(window.left);
+    base.top = static_cast<int>(window.top);
+    base.width = static_cast<int>(window.right - window.left);
+    base.height = static_cast<int>(window.bottom - window.top);
+    base.fullWidth = width;
+    base.fullHeight = height;
     base.rows.resize(base.height);
-    for (int y = 0; y < base.height; ++y) base.rows[y] = image.PictureRow(y);
-    levels_.push_back(std::move(base));
-    width = part != nullptr ? part->photoWidth : image.Width();
-    height = part != nullptr ? part->photoHeight : image.Height();
-    left = part != nullptr ? part->left : 0;
-    top = part != nullptr ? part->top : 0;
-  }
-
-  const Level& At(int level) {
-    while (static_cast<int>(levels_.size()) <= level) {
-      Level coarse;
-      Halve(levels_.back(), n_, coarse);
-      levels_.push_back(std::move(coarse));
+    const size_t shift = static_cast<size_t>(base.left - part.left) * n;
+    for (int y = 0; y < base.height; ++y)
+      base.rows[y] = image.PictureRow(base.top - part.top + y) + shift;
+    for (int l = 1; l <= depth; ++l) {
+      const Level& fine = levels_[l - 1];
+      Level& coarse = levels_[l];
+      coarse.left = fine.left / 2;
+      coarse.top = fine.top / 2;
+      coarse.width = (fine.width + 1) / 2;
+      coarse.height = (fine.height + 1) / 2;
+      coarse.fullWidth = (fine.fullWidth + 1) / 2;
+      coarse.fullHeight = (fine.fullHeight + 1) / 2;
+      const size_t stride = static_cast<size_t>(coarse.width) * n;
+      coarse.pixels.resize(stride * coarse.height);
+      coarse.rows.resize(coarse.height);
+      for (int y = 0; y < coarse.height; ++y) coarse.rows[y] = coarse.pixels.data() + stride * y;
+      SplitRows(split, coarse.height,
+                [&](int begin, int end) { HalveRows<N>(fine, coarse, begin, end); });
     }
-    return levels_[level];
   }
 
-  int width = 0, height = 0, left = 0, top = 0;
+  const Level& At(int level) const { return levels_[level]; }
+  int Depth() const { return static_cast<int>(levels_.size()) - 1; }
+
+  int width = 0, height = 0;
 
  private:
-  int n_;
   std::vector<Level> levels_;
 };
 
 // Adds the bilinear sample of level `l` (scale 2^level) at photograph position (x, y) to
 // sum[0..N-1]; nothing for a position off the photograph (a zero sample).
 template <int N>
-inline void AddSample(const Photo& p, const Level& l, double scale, double x, double y,
+inline void AddSample(const Pyramid<N>& p, const Level& l, double scale, double x, double y,
                       float* sum) {
   if (!(x >= -texture_sampling::kEdgeTolerance && x < p.width &&
         y >= -texture_sampling::kEdgeTolerance && y < p.height))
     return;
-  // The level's pixel centres lie at 2^L X + (2^L - 1) / 2 of the part.
-  const double lx = std::max((std::max(x, 0.0) - p.left + 0.5) / scale - 0.5, 0.0);
-  const double ly = std::max((std::max(y, 0.0) - p.top + 0.5) / scale - 0.5, 0.0);
+  // The level's pixel centres lie at 2^L X + (2^L - 1) / 2 of the photograph.
+  const double lx = std::max((std::max(x, 0.0) + 0.5) / scale - 0.5, 0.0);
+  const double ly = std::max((std::max(y, 0.0) + 0.5) / scale - 0.5, 0.0);
   const int fx = static_cast<int>(lx);
   const int fy = static_cast<int>(ly);
   const float u = static_cast<float>(lx - fx);
   const float v = static_cast<float>(ly - fy);
-  const int x0 = std::min(fx, l.width - 1);
-  const int y0 = std::min(fy, l.height - 1);
-  const int x1 = std::min(fx + 1, l.width - 1);
-  const int y1 = std::min(fy + 1, l.height - 1);
+  // Clamped at the photograph's edges, then (only as a guard) to the window.
+  const auto column = [&l](int c) {
+    return std::clamp(std::min(c, l.fullWidth - 1) - l.left, 0, l.width - 1);
+  };
+  const auto row = [&l](int r) {
+    return std::clamp(std::min(r, l.fullHeight - 1) - l.top, 0, l.height - 1);
+  };
+  const int x0 = column(fx), x1 = column(fx + 1);
+  const int y0 = row(fy), y1 = row(fy + 1);
   const uint8_t* a = l.rows[y0] + x0 * N;
   const uint8_t* b = l.rows[y0] + x1 * N;
   const uint8_t* c = l.rows[y1] + x0 * N;
@@ -125,12 +210,34 @@ int SampleCount(double extent) {
   return static_cast<int>(std::min<double>(std::ceil(extent - kExtentSlack), kMaxSamplesPerAxis));
 }
 
+// The footprint of texture pixel (j, i): its extents along j and i in photograph pixels.
+struct Footprint {
+  double along = 0, across = 0;
+  bool Reduced() const { return SampleCount(along) > 1 || SampleCount(across) > 1; }
+  int Level() const {
+    int level = 0;
+    while (level < kMaxLevel && std::min(along, across) >= kLevelFit * (2 << level)) ++level;
+    return level;
+  }
+};
+
+inline Footprint FootprintAt(const Homography& m, int j, int i) {
+  // The local scale: the derivatives of (X / Z, Y / Z) along j and along i.
+  const double X = m(0, 0) * j + m(0, 1) * i + m(0, 2);
+  const double Y = m(1, 0) * j + m(1, 1) * i + m(1, 2);
+  const double Z = m(2, 0) * j + m(2, 1) * i + m(2, 2);
+  const double x = X / Z, y = Y / Z;
+  const double xj = (m(0, 0) - x * m(2, 0)) / Z, yj = (m(1, 0) - y * m(2, 0)) / Z;
+  const double xi = (m(0, 1) - x * m(2, 1)) / Z, yi = (m(1, 1) - y * m(2, 1)) / Z;
+  return {std::hypot(xj, yj), std::hypot(xi, yi)};
+}
+
 // Averages the footprint of texture pixel (j, i) into out (N bytes): n x m samples at
 // texture positions (j - 1/2 + (a + 1/2) / n, i - 1/2 + (b + 1/2) / m), read on level
 // `level`.
 template <int N>
-void AverageFootprint(Photo& p, const Homography& m, int j, int i, int n, int rows, int level,
-                      uint8_t* out) {
+void AverageFootprint(const Pyramid<N>& p, const Homography& m, int j, int i, int n, int rows,
+                      int level, uint8_t* out) {
   const Level& l = p.At(level);
   const double scale = static_cast<double>(1 << level);
   float sum[N] = {};
@@ -159,53 +266,129 @@ void AverageFootprint(Photo& p, const Homography& m, int j, int i, int n, int ro
   }
 }
 
+// Texture rows [begin, end): every reduced pixel becomes its footprint's mean.
 template <int N>
-void Smooth(Photo& p, const Homography& m, RasterImage& texture) {
+void SmoothRows(const Pyramid<N>& p, const Homography& m, RasterImage& texture, int begin,
+                int end) {
   const int w = texture.Width();
-  const int h = texture.Height();
-  for (int i = 0; i < h; ++i) {
+  for (int i = begin; i < end; ++i) {
     uint8_t* out = texture.PictureRow(i);
     for (int j = 0; j < w; ++j) {
-      // The local scale: the derivatives of (X / Z, Y / Z) along j and along i.
-      const double X = m(0, 0) * j + m(0, 1) * i + m(0, 2);
-      const double Y = m(1, 0) * j + m(1, 1) * i + m(1, 2);
-      const double Z = m(2, 0) * j + m(2, 1) * i + m(2, 2);
-      const double x = X / Z, y = Y / Z;
-      const double xj = (m(0, 0) - x * m(2, 0)) / Z, yj = (m(1, 0) - y * m(2, 0)) / Z;
-      const double xi = (m(0, 1) - x * m(2, 1)) / Z, yi = (m(1, 1) - y * m(2, 1)) / Z;
-      const double along = std::hypot(xj, yj), across = std::hypot(xi, yi);
-      if (SampleCount(along) == 1 && SampleCount(across) == 1) continue;  // the bilinear sample stands
-      int level = 0;
-      while (level < kMaxLevel && std::min(along, across) >= kLevelFit * (2 << level)) ++level;
+      const Footprint f = FootprintAt(m, j, i);
+      if (!f.Reduced()) continue;  // the bilinear sample stands
+      const int level = std::min(f.Level(), p.Depth());  // never deeper, by DeepestLevel
       const double scale = static_cast<double>(1 << level);
-      AverageFootprint<N>(p, m, j, i, SampleCount(along / scale), SampleCount(across / scale),
+      AverageFootprint<N>(p, m, j, i, SampleCount(f.along / scale), SampleCount(f.across / scale),
                           level, out + j * N);
     }
   }
 }
 
+// At least the deepest level any reduced pixel of the texture samples; -1 when none is
+// reduced. The extents are compared squared, without the square roots, and a hair low, so
+// that a tie never leaves a level out; a level more only costs its building.
+int DeepestLevel(const Homography& m, int w, int h, const RowSplitter* split) {
+  constexpr double kLow = 1 - 1e-9;
+  const double reduced = (1 + kExtentSlack) * (1 + kExtentSlack) * kLow;
+  double fits[kMaxLevel];
+  for (int level = 0; level < kMaxLevel; ++level) {
+    const double extent = kLevelFit * (2 << level);
+    fits[level] = extent * extent * kLow;
+  }
+  std::vector<int8_t> rowLevel(static_cast<size_t>(h), -1);
+  SplitRows(split, h, [&](int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      double largest = -1;  // the largest smaller extent of a reduced pixel, squared
+      for (int j = 0; j < w; ++j) {
+        const double X = m(0, 0) * j + m(0, 1) * i + m(0, 2);
+        const double Y = m(1, 0) * j + m(1, 1) * i + m(1, 2);
+        const double Z = m(2, 0) * j + m(2, 1) * i + m(2, 2);
+        const double x = X / Z, y = Y / Z;
+        const double xj = m(0, 0) - x * m(2, 0), yj = m(1, 0) - y * m(2, 0);
+        const double xi = m(0, 1) - x * m(2, 1), yi = m(1, 1) - y * m(2, 1);
+        const double z2 = Z * Z;
+        const double along = (xj * xj + yj * yj) / z2, across = (xi * xi + yi * yi) / z2;
+        if (along > reduced || across > reduced) largest = std::max(largest, std::min(along, across));
+      }
+      int level = -1;
+      if (largest >= 0) {
+        level = 0;
+        while (level < kMaxLevel && largest >= fits[level]) ++level;
+      }
+      rowLevel[i] = static_cast<int8_t>(level);
+    }
+  });
+  return *std::max_element(rowLevel.begin(), rowLevel.end());
+}
+
+template <int N>
+bool Smooth(const RasterImage& photo, const PhotoPart& part, const Homography& m,
+            RasterImage& texture, const RowSplitter* split) {
+  const int w = texture.Width(), h = texture.Height();
+  const int depth = DeepestLevel(m, w, h, split);
+  if (depth < 0) return true;  // nothing reduced: the bilinear texture stands
+  Window window{0, 0, part.photoWidth, part.photoHeight};
+  double minX, minY, maxX, maxY;
+  if (SampleBox(m, w, h, minX, minY, maxX, maxY))
+    window = WindowAround(minX, minY, maxX, maxY, depth, part.photoWidth, part.photoHeight);
+  // Only what the image holds can be read.
+  window.left = std::max<int64_t>(window.left, part.left);
+  window.top = std::max<int64_t>(window.top, part.top);
+  window.right = std::min<int64_t>(window.right, int64_t{part.left} + photo.Width());
+  window.bottom = std::min<int64_t>(window.bottom, int64_t{part.top} + photo.Height());
+  if (window.right <= window.left || window.bottom <= window.top) return true;  // all zeros
+  const Pyramid<N> pyramid(photo, part, window, depth, split);
+  SplitRows(split, h, [&](int begin, int end) { SmoothRows<N>(pyramid, m, texture, begin, end); });
+  return true;
+}
+
 }  // namespace
 
+PhotoRegion SmoothReadRegion(const std::vector<Point>& orderedCorners, int w, int h,
+                             int photoWidth, int photoHeight) {
+  const PhotoRegion whole{0, 0, photoWidth, photoHeight};
+  if (orderedCorners.size() < 4) return whole;
+  w = LimitTextureSize(w);
+  h = LimitTextureSize(h);
+  const Point rectangle[4] = {{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}};
+  Homography m;
+  double minX, minY, maxX, maxY;
+  if (!EstimateHomography(rectangle, orderedCorners.data(), 4, m) ||
+      !SampleBox(m, w, h, minX, minY, maxX, maxY))
+    return whole;
+  const Window window = WindowAround(minX, minY, maxX, maxY, kMaxLevel, photoWidth, photoHeight);
+  // The bilinear build's pixels too, for the pixels that are not reduced.
+  const PhotoRegion outline = OutlineReadRegion(orderedCorners.data(), 4);
+  return {static_cast<int32_t>(std::min<int64_t>(window.left, std::max(outline.left, 0))),
+          static_cast<int32_t>(std::min<int64_t>(window.top, std::max(outline.top, 0))),
+          static_cast<int32_t>(std::max<int64_t>(window.right, std::min(outline.right, photoWidth))),
+          static_cast<int32_t>(
+              std::max<int64_t>(window.bottom, std::min(outline.bottom, photoHeight)))};
+}
+
 bool BuildSmoothTexture(const RasterImage& photo, const std::vector<Point>& orderedCorners, int w,
-                        int h, RasterImage& texture, const PhotoPart* part) {
-  if (!BuildFinalTexture(photo, orderedCorners, w, h, texture, part)) return false;
+                        int h, RasterImage& texture, const PhotoPart* part,
+                        const RowSplitter* split) {
+  if (!BuildFinalTexture(photo, orderedCorners, w, h, texture, part, split)) return false;
   w = texture.Width();
   h = texture.Height();
   const Point rectangle[4] = {{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}};
   Homography m;
   if (!EstimateHomography(rectangle, orderedCorners.data(), 4, m)) return false;
-  Photo p(photo, part);
-  switch (photo.BytesPerPixel()) {
-    case 1:
-      Smooth<1>(p, m, texture);
-      return true;
-    case 3:
-      Smooth<3>(p, m, texture);
-      return true;
-    case 4:
-      Smooth<4>(p, m, texture);
-      return true;
-    default:
-      return false;
+  const PhotoPart held =
+      part != nullptr ? *part : PhotoPart{0, 0, photo.Width(), photo.Height()};
+  try {
+    switch (photo.BytesPerPixel()) {
+      case 1:
+        return Smooth<1>(photo, held, m, texture, split);
+      case 3:
+        return Smooth<3>(photo, held, m, texture, split);
+      case 4:
+        return Smooth<4>(photo, held, m, texture, split);
+      default:
+        return false;
+    }
+  } catch (...) {
+    return false;  // the pyramid could not be allocated
   }
 }

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "geometry/Quadrangle.h"
+#include "geometry/RowSplit.h"
 #include "image/PhotoRegion.h"
 #include "image/RasterImage.h"
 
@@ -16,9 +17,19 @@
 // Samples off the photograph count as zeros, as in the bilinear build. Pixels whose
 // footprint is a pixel or less are the bilinear build's bytes exactly, so a texture not
 // smaller than the wall equals BuildFinalTexture. Same arguments, limits and failures as
-// BuildFinalTexture; with `part`, the pyramid covers the part held and samples outside it
-// but inside the photograph take its nearest edge pixels, so the part should hold the
-// footprints too.
+// BuildFinalTexture, the rows shared out by `split` alike. The pyramid is built only over
+// the pixels the samples can reach (a window of the photograph on the coarsest level's
+// grid), and its pixels are those of a pyramid over the whole photograph; with `part`, the
+// part must hold SmoothReadRegion for the texture to be the whole photograph's (what lies
+// outside it is read as its nearest pixels held).
 [[nodiscard]] bool BuildSmoothTexture(const RasterImage& photo,
                                       const std::vector<Point>& orderedCorners, int w, int h,
-                                      RasterImage& texture, const PhotoPart* part = nullptr);
+                                      RasterImage& texture, const PhotoPart* part = nullptr,
+                                      const RowSplitter* split = nullptr);
+
+// Every pixel of a photoWidth x photoHeight photograph the smooth build of a w x h texture
+// (limited as the build limits it) can read, clamped to the photograph: the outline's box
+// widened by half a texture pixel's footprint and the deepest level's reach. The whole
+// photograph when the outline cannot be mapped.
+PhotoRegion SmoothReadRegion(const std::vector<Point>& orderedCorners, int w, int h,
+                             int photoWidth, int photoHeight);

@@ -402,9 +402,24 @@ void CTextureDlg::GiveFocalLength(double pixels) {
 bool CTextureDlg::BuildFinalTexture(int width, int height) {
   if (smoothReduction_)
     return BuildSmoothTexture(source_, outline_.orderedCorners, width, height, texture_,
-                              PartOfSource());
+                              PartOfSource(), rowSplitter_);
   return ::BuildFinalTexture(source_, outline_.orderedCorners, width, height, texture_,
                              PartOfSource(), rowSplitter_);
+}
+
+bool CTextureDlg::RereadSourcePart(const PhotoRegion& needed) {
+  if (sourceState_ != kPresent) return false;
+  OpenedPhoto photo;
+  std::string reason;
+  if (OpenPhotograph(imagePath_, needed, photo, reason, autoOrient_) != PhotoOpenResult::Opened ||
+      photo.part.photoWidth != sourceWidth_ || photo.part.photoHeight != sourceHeight_) {
+    fileFailureReason_ = reason;
+    return false;
+  }
+  source_ = std::move(photo.image);
+  sourcePart_ = photo.part;
+  window_->SetViewImage(DialogView::Source, source_);
+  return true;
 }
 
 const PhotoPart* CTextureDlg::PartOfSource() const {

@@ -102,6 +102,11 @@ class CTextureDlg {
   // JPEG is then decoded only around them. Sizes, checks, the focal length and the
   // outline stay those of the whole photograph; the source image holds the part decoded.
   void OpenImagePart(const std::string& path, const PhotoRegion& needed);
+  // For a run that opened a part: decodes the photograph opened last again around `needed`
+  // (the photograph as shown), for a final build that reads past the part held. The
+  // outline, the sizes and the camera stay. False, the source unchanged, when the file no
+  // longer opens as the same photograph.
+  bool RereadSourcePart(const PhotoRegion& needed);
   // Whether OpenImage applies the Exif orientation (on unless switched off).
   void SetAutoOrient(bool on) { autoOrient_ = on; }
   // A focal length in pixels the user gives for the photograph opened last; the guesses of

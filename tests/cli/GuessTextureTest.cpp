@@ -16,6 +16,7 @@
 #include "OrvRunner.h"
 #include "SamplePhoto.h"
 #include "geometry/Quadrangle.h"
+#include "geometry/SmoothTexture.h"
 #include "geometry/TextureBuild.h"
 #include "image/DibImage.h"
 #include "image/MemoryImage.h"
@@ -562,6 +563,44 @@ TEST_F(GuessTextureTest, EveryThreadCountWritesTheSameTexture) {
                           Corners({0, 1, 2, 3})));
     EXPECT_EQ(run.status, 2) << jobs;
     EXPECT_NE(run.err.find("-j"), std::string::npos) << run.err;
+  }
+}
+
+// The area filter decodes only the part of a large photograph its footprints reach, more
+// when the size resolved makes them larger, yet writes the whole photograph's texture.
+TEST_F(GuessTextureTest, AreaFilterDecodesAroundTheWallYetGivesTheWholePhotographsTexture) {
+  SampleCamera camera;
+  camera.pixelWidth = 4000;
+  camera.pixelHeight = 3000;
+  const std::string path = folder_ + "/large.jpg";
+  Point corners[4];
+  ASSERT_TRUE(WriteSamplePhoto(path, camera, SampleScene(), corners));
+  DibImage photo;
+  CImageFile reader;
+  ASSERT_TRUE(reader.Load(path, photo, FormatJpeg, 0));
+  ASSERT_TRUE(photo.ConvertFormat(Bgr));
+  for (const std::vector<std::string>& size :
+       {std::vector<std::string>{"--size", "40x25"}, {"--size", "300x190"}, {},
+        {"--size", "4x2000", "--guess"}}) {  // the guess cuts the height: more is decoded
+    SCOPED_TRACE(size.empty() ? "face" : size[1]);
+    const std::string out = folder_ + "/large.bmp";
+    std::vector<std::string> words = {"texture", path, "-o", out, "--filter", "area", "--json",
+                                      "--corners"};
+    for (const Point& p : corners) words.push_back(std::to_string(p.x) + "," + std::to_string(p.y));
+    OrvRun run = Orv(Join(words, size));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json result = nlohmann::json::parse(run.out);
+    const int w = result["width"], h = result["height"];
+    MemoryImage reference;
+    ASSERT_TRUE(BuildSmoothTexture(photo, std::vector<Point>(corners, corners + 4), w, h, reference));
+    ASSERT_TRUE(reference.ConvertFormat(Rgb));
+    MemoryImage written;
+    CImageFile file;
+    ASSERT_TRUE(file.Load(out, written, FormatBmp, 0));
+    ASSERT_TRUE(written.ConvertFormat(Rgb));
+    ASSERT_EQ(written.Width(), w);
+    for (int y = 0; y < h; ++y)
+      ASSERT_EQ(std::memcmp(written.PictureRow(y), reference.PictureRow(y), w * 3), 0) << "row " << y;
   }
 }
 

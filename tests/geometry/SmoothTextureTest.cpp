@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "geometry/SmoothTexture.h"
@@ -110,7 +111,9 @@ struct PinnedCase {
   uint64_t hash;  // the texture's bytes as first released
 };
 
-// The textures of these outlines are pinned: a faster build must give the same bytes.
+// The textures of these outlines are pinned: a faster build must give the same bytes, also
+// from a part of the photograph that holds the region the build reads, and with its rows
+// shared out in any order.
 TEST(SmoothTexture, PinnedTexturesKeepTheirBytes) {
   const PinnedCase cases[] = {
       {"reduced_8x", 1201, 901, Bgr, {{100, 80}, {1100, 140}, {1050, 820}, {130, 860}}, 130, 100, 0x5d2fe31d029b1981ull},
@@ -118,6 +121,8 @@ TEST(SmoothTexture, PinnedTexturesKeepTheirBytes) {
       {"deep_level", 2049, 1537, Gray, {{10, 10}, {2040, 30}, {2000, 1500}, {40, 1520}}, 9, 7, 0xbca2fdafb27befe5ull},
       {"off_the_edges", 801, 603, Bgr, {{-150, -90}, {950, 20}, {900, 700}, {-40, 650}}, 97, 61, 0x6898ec62584f5fd6ull},
       {"four_samples", 640, 479, FourChannel, {{5, 7}, {630, 3}, {600, 470}, {20, 460}}, 151, 117, 0x34e820a5c564dff7ull},
+      {"small_wall", 3001, 2001, Bgr, {{1300, 800}, {1900, 850}, {1850, 1250}, {1330, 1200}}, 251, 163, 0x97a84a8c00189105ull},
+      {"small_wall_deep", 3001, 2001, Bgr, {{1300, 800}, {1900, 850}, {1850, 1250}, {1330, 1200}}, 11, 9, 0xd2a875a1f36af6e3ull},
       {"mixed", 1501, 1001, Bgr, {{200, 100}, {1400, 300}, {1300, 900}, {250, 800}}, 1300, 257, 0x2dbdff8c7963f856ull},
   };
   for (const PinnedCase& c : cases) {
@@ -127,6 +132,22 @@ TEST(SmoothTexture, PinnedTexturesKeepTheirBytes) {
     MemoryImage texture;
     ASSERT_TRUE(BuildSmoothTexture(photo, c.corners, c.w, c.h, texture));
     EXPECT_EQ(PictureHash(texture), c.hash) << std::hex << "0x" << PictureHash(texture);
+
+    const PhotoRegion region =
+        SmoothReadRegion(c.corners, c.w, c.h, c.photoWidth, c.photoHeight);
+    MemoryImage cut;
+    ASSERT_TRUE(cut.Create(region.Width(), region.Height(), c.format, Depth8u, BottomUp));
+    for (int y = 0; y < region.Height(); ++y)
+      std::memcpy(cut.PictureRow(y), photo.PictureRow(region.top + y) + region.left * cut.BytesPerPixel(),
+                  static_cast<size_t>(region.Width()) * cut.BytesPerPixel());
+    const PhotoPart part{region.left, region.top, c.photoWidth, c.photoHeight};
+    const RowSplitter backwards = [](int rows, const std::function<void(int, int)>& work) {
+      for (int i = rows - 1; i >= 0; i -= 3) work(std::max(0, i - 2), i + 1);
+    };
+    MemoryImage fromPart;
+    ASSERT_TRUE(BuildSmoothTexture(cut, c.corners, c.w, c.h, fromPart, &part, &backwards));
+    EXPECT_EQ(PictureHash(fromPart), c.hash) << "from " << region.left << "," << region.top << " "
+                                             << region.right << "," << region.bottom;
   }
 }
 
