@@ -1,11 +1,16 @@
-// Measures how well the ratio rule finds a wall's ratio without Exif: walls of known
-// proportions drawn by the sample camera at several lenses, yaws and pitches, with exact
-// corners and with corners moved by up to a pixel either way and rounded, as clicks give.
+// Measures how well the ratio rule finds a wall's ratio without Exif: a 10 x 6.25 m wall
+// drawn by the sample camera into 3000 x 2000 pixels at several lenses, yaws and pitches,
+// as large as the photograph holds with 40 pixels to spare. For each lens it prints tables
+// over yaw (rows) and pitch (columns): the ratio's error with exact corners, its 95th
+// percentile over trials whose corners are moved by up to a pixel either way and rounded,
+// as clicks give, and the share of those trials that took the outline's focal length.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "SamplePhoto.h"
@@ -15,30 +20,36 @@
 namespace {
 
 constexpr int kWidth = 3000, kHeight = 2000;
+const double kYaws[] = {0, 3, 10, 20, 30, 45, 60};
+const double kPitches[] = {0, 0.5, 2, 5, 10, 20, 40, 60};
 
 double Percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
-  const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * values.size()));
-  return values[at];
+  return values[std::min(values.size() - 1, static_cast<size_t>(p * values.size()))];
 }
+
+struct Cell {
+  double exactError = 0;  // per cent
+  bool exactOutline = false;
+  double noisyError95 = 0;  // per cent
+  double outlineShare = 0;  // per cent of trials
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int trials = argc > 1 ? std::atoi(argv[1]) : 200;
+  const int trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
   const double lenses[] = {13, 27, 50, 200};
-  const double yaws[] = {0, 3, 10, 20, 30, 45, 60};
-  const double pitches[] = {0, 0.5, 2, 5, 10, 20, 40, 60};
   const FocalLengthEstimate noExif = EstimateFocalLength(kWidth, kHeight, {});
   std::mt19937 random(18);
   std::uniform_real_distribution<double> move(-1.0, 1.0);
-  std::printf("lens yaw pitch | exact: source f_err%% ratio_err%% spread%% | noisy: outline%% "
-              "ratio_err95%% ratio_err_max%% f_err95%% spread_median%% covered%%\n");
+  const PointD centre = PhotoCentre(kWidth, kHeight);
   for (const double lens : lenses) {
     const SampleCamera camera = SampleCameraWithoutExif(kWidth, kHeight, lens);
-    const double f = SampleFocalPixels(camera);
-    for (const double yaw : yaws) {
-      for (const double pitch : pitches) {
+    std::vector<std::vector<Cell>> cells;
+    for (const double yaw : kYaws) {
+      cells.emplace_back();
+      for (const double pitch : kPitches) {
         SampleScene scene;
         scene.yawDegrees = yaw;
         scene.pitchDegrees = pitch;
@@ -46,34 +57,49 @@ int main(int argc, char** argv) {
         const double truth = scene.wallWidth / scene.wallHeight;
         PointD exact[4];
         SampleWallCorners(camera, scene, exact);
-        const PointD centre = PhotoCentre(kWidth, kHeight);
+        Cell cell;
         const RatioGuess clean = GuessRatio(exact, centre, kWidth, kHeight, noExif);
-        std::vector<double> ratioErrors, focalErrors, spreads;
-        int outline = 0, covered = 0;
+        cell.exactError = 100 * std::fabs(clean.ratio / truth - 1);
+        cell.exactOutline = clean.source == FocalLengthSource::Outline;
+        std::vector<double> errors;
+        int outline = 0;
         for (int t = 0; t < trials; ++t) {
           PointD clicked[4];
           for (int k = 0; k < 4; ++k)
             clicked[k] = {std::round(exact[k].x + move(random)), std::round(exact[k].y + move(random))};
           const RatioGuess guess = GuessRatio(clicked, centre, kWidth, kHeight, noExif);
-          const double error = std::fabs(guess.ratio / truth - 1);
-          ratioErrors.push_back(error);
-          if (guess.source == FocalLengthSource::Outline) {
-            ++outline;
-            focalErrors.push_back(std::fabs(guess.focalLengthPixels / f - 1));
-            spreads.push_back(guess.ratioSpread);
-          }
-          if (error <= guess.ratioSpread) ++covered;
+          errors.push_back(std::fabs(guess.ratio / truth - 1));
+          if (guess.source == FocalLengthSource::Outline) ++outline;
         }
-        std::printf("%4.0f %3.0f %5.1f | %-10s %8.4f %8.4f %8.3f | %5.1f %8.3f %8.3f %8.3f %8.3f %5.1f\n",
-                    lens, yaw, pitch, FocalLengthSourceName(clean.source),
-                    100 * std::fabs(clean.focalLengthPixels / f - 1),
-                    100 * std::fabs(clean.ratio / truth - 1), 100 * clean.ratioSpread,
-                    100.0 * outline / trials, 100 * Percentile(ratioErrors, 0.95),
-                    100 * Percentile(ratioErrors, 1.0),
-                    focalErrors.empty() ? NAN : 100 * Percentile(focalErrors, 0.95),
-                    spreads.empty() ? NAN : 100 * Percentile(spreads, 0.5), 100.0 * covered / trials);
+        cell.noisyError95 = 100 * Percentile(errors, 0.95);
+        cell.outlineShare = 100.0 * outline / trials;
+        cells.back().push_back(cell);
       }
     }
+    std::printf("\n## %g mm equivalent (f = %.0f px)\n", lens, SampleFocalPixels(camera));
+    const auto table = [&](const char* title, auto value) {
+      std::printf("\n%s\n\n| yaw \\ pitch |", title);
+      for (const double pitch : kPitches) std::printf(" %g° |", pitch);
+      std::printf("\n|---|");
+      for (size_t k = 0; k < std::size(kPitches); ++k) std::printf("---|");
+      std::printf("\n");
+      for (size_t i = 0; i < std::size(kYaws); ++i) {
+        std::printf("| %g° |", kYaws[i]);
+        for (const Cell& cell : cells[i]) std::printf(" %s |", value(cell).c_str());
+        std::printf("\n");
+      }
+    };
+    const auto percent = [](double v) {
+      char text[32];
+      std::snprintf(text, sizeof text, v < 0.01 ? "%.4f" : v < 10 ? "%.2f" : "%.0f", v);
+      return std::string(text);
+    };
+    table("Ratio error with exact corners, % (* where the outline's focal length is used)",
+          [&](const Cell& c) { return percent(c.exactError) + (c.exactOutline ? "*" : ""); });
+    table("Ratio error, 95th percentile, corners within a pixel, %",
+          [&](const Cell& c) { return percent(c.noisyError95); });
+    table("Trials that used the outline's focal length, %",
+          [&](const Cell& c) { return percent(c.outlineShare); });
   }
   return 0;
 }
