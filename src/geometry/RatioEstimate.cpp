@@ -77,7 +77,8 @@ RatioGuess GuessRatio(const PointD (&corners)[4], PointD principal, int width, i
   guess.focalLengthPixels = photoFocal.pixels;
   guess.source = photoFocal.source;
   const OutlineFocalLength outline = EstimateOutlineFocalLength(corners, principal);
-  if (outline.found && outline.ratioSpread <= kOutlineRatioSpreadLimit) {
+  if (outline.found && outline.ratioSpread <= kOutlineRatioSpreadLimit &&
+      outline.focalSpread <= kOutlineFocalSpreadLimit) {
     guess.outlineFound = true;
     guess.outlineFocalLengthPixels = outline.pixels;
   }

@@ -59,6 +59,11 @@ struct RatioGuess {
 // nowhere much larger than with any lower one, while limits of 2 to 20 % handed steep
 // views that the outline gets within a few per cent to the guesses, off by 20 to 50 %.
 constexpr double kOutlineRatioSpreadLimit = 0.30;
+// And the largest spread of its focal length: beyond it the focal length means nothing (as
+// where clicks a pixel off make a level camera's parallel sides meet somewhere), and a wall
+// seen at an angle in one direction got its ratio from the guess within 1.3 % where such a
+// focal length was 4 % off (27 mm, yaw 10 degrees, pitch 0).
+constexpr double kOutlineFocalSpreadLimit = 1.0;
 // A guess whose range is wider than this (the longer end over the shorter, less one) is
 // worth a note saying what would settle it.
 constexpr double kWideRangeLimit = 0.05;
