@@ -79,8 +79,12 @@ class CTextureDlg {
   void OnSpin(int id, int reportedDelta);
   // A key before any control sees it (virtual-key numbers: Enter 13, Page Up 33, Page Down
   // 34, Left 37, Up 38, Right 39, Down 40, letters their capitals); true when consumed.
-  bool FilterKey(int virtualKey, bool keyDown, bool control);
-  // A wheel turn at a position in client coordinates; always consumed.
+  // Alt with an arrow nudges the last-touched corner (see NudgeCorner); repeat marks the
+  // key's auto-repeat.
+  bool FilterKey(int virtualKey, bool keyDown, bool control, bool alt = false,
+                 bool shift = false, bool repeat = false);
+  // A wheel turn at a position in client coordinates; always consumed. Each 120 of the
+  // summed turns is one zoom step about the pointer.
   void FilterWheel(int x, int y, int delta);
   // The client area was resized.
   void OnSize(int clientWidth, int clientHeight);
@@ -119,6 +123,11 @@ class CTextureDlg {
   void OnClear() { ResetOutline(0); }
   void OnUndo();
   void OnRedo();
+  // Moves the corner placed, dragged or pointed at last by (dx, dy) photograph pixels,
+  // within the photograph; a complete outline is rebuilt as after a drag. Each nudge is one
+  // history step, except that a repeat merges into the nudge step before it. False when
+  // there is no corner to move.
+  bool NudgeCorner(int dx, int dy, bool repeat);
   // Copies the outline's texts into the fields and rebuilds the texture for that outline.
   void ApplyOutlineState();
   // Places a whole new outline as four clicks outside any placed corner would: a complete
@@ -284,9 +293,11 @@ class CTextureDlg {
   int32_t ViewState(DialogView view) const {
     return view == DialogView::Source ? sourceState_ : textureState_;
   }
-  void SetViewZoom(DialogView view, double factor, int force);
+  // With an anchor (dialog client coordinates) the picture's point there stays there.
+  void SetViewZoom(DialogView view, double factor, int force, const Point* anchor = nullptr);
   void FitView(DialogView view);
-  void StepZoom(DialogView view, int direction);
+  // Steps the zoom by direction steps, within the first and last step.
+  void StepZoom(DialogView view, int direction, const Point* anchor = nullptr);
   void UpdateZoomButtons(DialogView view);
   // The fit factor of a view's image in its current viewport.
   double ViewFitFactor(DialogView view) const;
@@ -360,4 +371,9 @@ class CTextureDlg {
   int32_t minimumHeight_ = 0;
   WindowPlacement placement_;
   int32_t restorePlacement_ = 0;
+
+  // The history entry the last nudge made, which a repeated nudge replaces; -1 for none.
+  int32_t nudgeEntry_ = -1;
+  // Wheel turns not yet a whole notch (120), from high-resolution wheels and touchpads.
+  int32_t wheelRemainder_ = 0;
 };

@@ -1,6 +1,8 @@
 // What reaches the main dialog from its window: commands by number, the edits' focus loss,
 // the trackbar and the up-down controls, and the key and wheel filter that sees every key
 // and wheel event before any control does.
+#include <algorithm>
+
 #include "ui/CTextureDlg.h"
 #include "ui/ControlIds.h"
 
@@ -13,6 +15,10 @@ constexpr int kKeyLeft = 37;
 constexpr int kKeyUp = 38;
 constexpr int kKeyRight = 39;
 constexpr int kKeyDown = 40;
+
+// One notch of a wheel; a sum beyond the zoom steps' whole range is of no use.
+constexpr int kWheelNotch = 120;
+constexpr int kWheelSum = kWheelNotch * kZoomStepCount;
 
 }  // namespace
 
@@ -83,7 +89,15 @@ bool CTextureDlg::KeyStep(int virtualKey) {
   }
 }
 
-bool CTextureDlg::FilterKey(int virtualKey, bool keyDown, bool control) {
+bool CTextureDlg::FilterKey(int virtualKey, bool keyDown, bool control, bool alt, bool shift,
+                            bool repeat) {
+  if (alt && !control && virtualKey >= kKeyLeft && virtualKey <= kKeyDown) {
+    if (!keyDown || ModalOpen()) return keyDown;
+    const int step = shift ? 10 : 1;
+    const int dx = virtualKey == kKeyLeft ? -step : virtualKey == kKeyRight ? step : 0;
+    const int dy = virtualKey == kKeyUp ? -step : virtualKey == kKeyDown ? step : 0;
+    return NudgeCorner(dx, dy, repeat);
+  }
   if (virtualKey == kKeyEnter) {
     // Enter never reaches OK: the field that had the focus loses it and applies its value.
     window_->FocusDialog();
@@ -109,15 +123,44 @@ bool CTextureDlg::FilterKey(int virtualKey, bool keyDown, bool control) {
 
 void CTextureDlg::FilterWheel(int x, int y, int delta) {
   if (ModalOpen() || delta == 0) return;
+  // A turn the other way drops what was summed the first way.
+  if ((wheelRemainder_ < 0) != (delta < 0)) wheelRemainder_ = 0;
+  wheelRemainder_ = std::clamp(wheelRemainder_ + delta, -kWheelSum, kWheelSum);
+  const int steps = wheelRemainder_ / kWheelNotch;
+  if (steps == 0) return;
+  wheelRemainder_ -= steps * kWheelNotch;
+  const Point pointer{x, y};
   Rect frame;
   if (sourceState_ == kPresent && window_->ControlRect(IdSourceFrame, frame) &&
       frame.ContainsInclusive(x, y)) {
-    if (delta > 0 && sourceZoom_.step < kLastZoomStep) ZoomSourceIn();
-    if (delta < 0 && sourceZoom_.step > 0) ZoomSourceOut();
+    StepZoom(DialogView::Source, steps, &pointer);
   }
   if (textureState_ == kPresent && window_->ControlRect(IdPreviewFrame, frame) &&
       frame.ContainsInclusive(x, y)) {
-    if (delta > 0 && previewZoom_.step < kLastZoomStep) ZoomPreviewIn();
-    if (delta < 0 && previewZoom_.step > 0) ZoomPreviewOut();
+    StepZoom(DialogView::Preview, steps, &pointer);
   }
+}
+
+bool CTextureDlg::NudgeCorner(int dx, int dy, bool repeat) {
+  if (sourceState_ != kPresent || outline_.cornerCount < 1) return false;
+  Quadrangle& q = outline_;
+  if (q.editState == 1) return true;  // a corner held by the mouse stays with the mouse
+  const int corner = std::clamp(q.activeCorner, 0, std::min(q.cornerCount, 4) - 1);
+  Point& p = q.corners[corner];
+  const Point moved{std::clamp(p.x + dx, 0, sourceWidth_ - 1),
+                    std::clamp(p.y + dy, 0, sourceHeight_ - 1)};
+  if (moved == p) return true;
+  p = moved;
+  q.activeCorner = corner;
+  if (q.cornerCount == 4)
+    QuadrangleComplete();
+  else
+    UpdateStepText();
+  // Held keys repeat: the steps they make are one step of the history.
+  if (repeat && nudgeEntry_ >= 1 && nudgeEntry_ == history_.CurrentIndex()) history_.StepBack();
+  history_.Push(q);
+  nudgeEntry_ = history_.CurrentIndex();
+  window_->RedrawView(DialogView::Source);
+  UpdateClearButton();
+  return true;
 }

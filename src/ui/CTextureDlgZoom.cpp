@@ -1,4 +1,6 @@
 // The zoom commands of both views.
+#include <algorithm>
+
 #include "ui/CTextureDlg.h"
 #include "ui/ControlIds.h"
 
@@ -16,11 +18,14 @@ ZoomControls ControlsOf(DialogView view) {
 
 }  // namespace
 
-void CTextureDlg::SetViewZoom(DialogView view, double factor, int force) {
+void CTextureDlg::SetViewZoom(DialogView view, double factor, int force, const Point* anchor) {
   ViewZoom& zoom = Zoom(view);
   if (factor != zoom.factor || force) {
     zoom.factor = factor;
-    window_->SetViewZoom(view, factor);
+    if (anchor != nullptr)
+      window_->SetViewZoomAbout(view, factor, anchor->x, anchor->y);
+    else
+      window_->SetViewZoom(view, factor);
     (view == DialogView::Source ? fields_.sourceZoomLabel : fields_.previewZoomLabel) =
         ZoomLabel(factor);
     ShowFields();
@@ -61,12 +66,12 @@ void CTextureDlg::FitViews() {
   if (textureState_ == kPresent) FitPreview();
 }
 
-void CTextureDlg::StepZoom(DialogView view, int direction) {
+void CTextureDlg::StepZoom(DialogView view, int direction, const Point* anchor) {
   ViewZoom& zoom = Zoom(view);
-  const int step = zoom.step + direction;
-  if (step < 0 || step > kLastZoomStep) return;
+  const int step = std::clamp(zoom.step + direction, 0, kLastZoomStep);
+  if (step == zoom.step) return;
   zoom.step = step;
-  SetViewZoom(view, ZoomStepFactor(step), 0);
+  SetViewZoom(view, ZoomStepFactor(step), 0, anchor);
 }
 
 void CTextureDlg::UpdateZoomButtons(DialogView view) {

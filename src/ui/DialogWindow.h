@@ -38,6 +38,11 @@ class DialogWindow {
   virtual void ShowViewEmpty(DialogView view, bool loadFailedNotice) = 0;
   virtual void RedrawView(DialogView view) = 0;
   virtual void SetViewZoom(DialogView view, double factor) = 0;
+  // The same, keeping the picture's point under (x, y), in the dialog's client coordinates,
+  // where it is (the wheel zooms about the pointer).
+  virtual void SetViewZoomAbout(DialogView view, double factor, int /*x*/, int /*y*/) {
+    SetViewZoom(view, factor);
+  }
   // The area the picture could use without scroll bars.
   virtual void ViewportSize(DialogView view, int& width, int& height) const = 0;
   // Moves a view (client coordinates) and redraws it.

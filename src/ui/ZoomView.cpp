@@ -85,6 +85,41 @@ void ZoomView::SetZoom(double factor, int clientWidth, int clientHeight, int thi
              oldZoom, scrollY_, offsetY_, vBar_);
 }
 
+void ZoomView::SetZoomAbout(double factor, Point anchor, int clientWidth, int clientHeight,
+                            int thickness) {
+  if (newImage_ || !(zoom_ > 0)) {
+    SetZoom(factor, clientWidth, clientHeight, thickness);
+    return;
+  }
+  // The image position under the anchor pixel's centre, (anchor + scroll + 0.5) / zoom,
+  // before and after: the new scroll solves that equation, rounded to a whole pixel.
+  const double x = (anchor.x + ShiftX() + 0.5) / zoom_;
+  const double y = (anchor.y + ShiftY() + 0.5) / zoom_;
+  SetZoom(factor, clientWidth, clientHeight, thickness);
+  if (!fitsH_) {
+    const double t = std::round(x * zoom_ - anchor.x - 0.5);
+    scrollX_ = Trunc(std::clamp(t, 0.0, double(zoomedWidth_ - viewport_.Width())));
+    hBar_.position = scrollX_;
+  }
+  if (!fitsV_) {
+    const double t = std::round(y * zoom_ - anchor.y - 0.5);
+    scrollY_ = Trunc(std::clamp(t, 0.0, double(zoomedHeight_ - viewport_.Height())));
+    vBar_.position = scrollY_;
+  }
+}
+
+bool ZoomView::ScrollBy(int dx, int dy) {
+  // The same limits as the scroll bars' steps.
+  const int x = fitsH_ ? 0 : Limit(scrollX_ + dx, 0, zoomedWidth_ - client_.Width());
+  const int y = fitsV_ ? 0 : Limit(scrollY_ + dy, 0, zoomedHeight_ - client_.Height());
+  if (x == scrollX_ && y == scrollY_) return false;
+  scrollX_ = x;
+  scrollY_ = y;
+  hBar_.position = scrollX_;
+  vBar_.position = scrollY_;
+  return true;
+}
+
 Rect ZoomView::ViewportRect(int clientWidth, int clientHeight) const {
   Rect r = RectAt(0, 0, clientWidth, clientHeight);
   if (hBar_.shown) r.bottom += thickness_;

@@ -43,6 +43,13 @@ class ZoomView {
   // The zoom layout at a factor (screen pixels per image pixel), for the client area the
   // view has now (without the scroll bars it shows) and the bars' thickness.
   void SetZoom(double factor, int clientWidth, int clientHeight, int thickness);
+  // SetZoom that keeps the image point under a client point (the pointer) under it, where
+  // the picture scrolls; a direction that fits is centred as SetZoom centres it.
+  void SetZoomAbout(double factor, Point anchor, int clientWidth, int clientHeight,
+                    int thickness);
+  // Scrolls by a number of screen pixels in each direction that does not fit, within the
+  // picture; true when the view moved.
+  bool ScrollBy(int dx, int dy);
   // The same layout again at the current zoom, for a changed client area.
   void Relayout(int clientWidth, int clientHeight, int thickness) {
     SetZoom(zoom_, clientWidth, clientHeight, thickness);

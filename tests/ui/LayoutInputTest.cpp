@@ -266,7 +266,7 @@ TEST_F(FilterTest, TheWheelZoomsTheViewUnderThePointerOneStepPerTurn) {
   OpenAndOutline();
   const int sourceStep = dlg.SourceZoom().step;
   const int previewStep = dlg.PreviewZoom().step;
-  dlg.FilterWheel(6, 172, 1200);  // the frame's corner counts
+  dlg.FilterWheel(6, 172, 120);  // the frame's corner counts
   EXPECT_EQ(dlg.SourceZoom().step, sourceStep + 1);
   EXPECT_EQ(dlg.PreviewZoom().step, previewStep);
   dlg.FilterWheel(417 + 405, 172 + 372, -120);
@@ -280,6 +280,67 @@ TEST_F(FilterTest, TheWheelZoomsTheViewUnderThePointerOneStepPerTurn) {
   dlg.FilterWheel(100, 200, 120);
   EXPECT_EQ(dlg.SourceZoom().step, 26);
   EXPECT_EQ(window.Source().zoom, zoom);
+}
+
+// Alt+arrow moves the last-touched corner by a photograph pixel, Alt+Shift+arrow by ten;
+// the texture follows, each nudge is one history step and a held key's repeats merge into
+// it. The photograph's edge stops a corner.
+TEST_F(FilterTest, AltArrowsNudgeTheLastTouchedCorner) {
+  OpenAndOutline();  // kRectangle; the last corner placed is the bottom-left one
+  const Quadrangle placed = dlg.Outline();
+  ASSERT_EQ(placed.corners[placed.activeCorner], (Point{50, 265}));
+  const int entry = dlg.History().CurrentIndex();
+  auto nudge = [&](int vk, bool shift, bool repeat) {
+    return dlg.FilterKey(vk, true, false, true, shift, repeat);
+  };
+  EXPECT_TRUE(nudge(37, false, false));  // Alt+Left
+  EXPECT_EQ(dlg.Outline().corners[placed.activeCorner], (Point{49, 265}));
+  EXPECT_EQ(dlg.History().CurrentIndex(), entry + 1);
+  EXPECT_EQ(dlg.TextureState(), CTextureDlg::kPresent);
+  EXPECT_EQ(dlg.Outline().orderedCorners[3], (Point{49, 265}));
+  EXPECT_EQ(dlg.Fields().widthText, placed.widthText);  // the size stays, as after a drag
+
+  EXPECT_TRUE(nudge(38, true, false));  // Alt+Shift+Up: a new step
+  EXPECT_TRUE(nudge(38, true, true));   // its repeats: the same step
+  EXPECT_TRUE(nudge(38, true, true));
+  EXPECT_EQ(dlg.Outline().corners[placed.activeCorner], (Point{49, 235}));
+  EXPECT_EQ(dlg.History().CurrentIndex(), entry + 2);
+  dlg.OnUndo();
+  EXPECT_EQ(dlg.Outline().corners[placed.activeCorner], (Point{49, 265}));
+  dlg.OnUndo();
+  EXPECT_EQ(dlg.Outline().corners[placed.activeCorner], (Point{50, 265}));
+  dlg.OnRedo();
+
+  for (int i = 0; i < 10; ++i) nudge(40, true, i > 0);  // Alt+Shift+Down to the bottom edge
+  EXPECT_EQ(dlg.Outline().corners[placed.activeCorner], (Point{49, 299}));
+  dlg.FilterKey(37, true, false);  // without Alt the arrow is the ratio step's
+  EXPECT_EQ(dlg.Outline().corners[placed.activeCorner], (Point{49, 299}));
+}
+
+TEST_F(FilterTest, AltArrowsWithoutACornerDoNothing) {
+  dlg.OpenImage(photoPath);
+  EXPECT_FALSE(dlg.FilterKey(37, true, false, true, false, false));
+  EXPECT_EQ(dlg.Outline().cornerCount, 0);
+}
+
+// High-resolution wheels and touchpads send parts of a notch: each 120 summed is one step,
+// a turn the other way starts a new sum, and a fast turn of several notches steps as many.
+TEST_F(FilterTest, WheelStepsOncePerNotchSummed) {
+  OpenAndOutline();
+  const int start = dlg.SourceZoom().step;
+  for (int i = 0; i < 7; ++i) dlg.FilterWheel(100, 200, 15);
+  EXPECT_EQ(dlg.SourceZoom().step, start);
+  dlg.FilterWheel(100, 200, 15);
+  EXPECT_EQ(dlg.SourceZoom().step, start + 1);
+  dlg.FilterWheel(100, 200, 100);
+  dlg.FilterWheel(100, 200, -30);  // the 100 is dropped
+  dlg.FilterWheel(100, 200, -90);
+  EXPECT_EQ(dlg.SourceZoom().step, start);
+  dlg.FilterWheel(100, 200, -240);
+  EXPECT_EQ(dlg.SourceZoom().step, start - 2);
+  dlg.FilterWheel(100, 200, 120 * 40);  // as far as the last step, never beyond
+  EXPECT_EQ(dlg.SourceZoom().step, kLastZoomStep);
+  EXPECT_EQ(Shown().sourceZoomLabel, "3200 %");
 }
 
 // A message box runs a nested loop: what the user does meanwhile must not run a handler

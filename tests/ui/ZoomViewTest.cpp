@@ -1,6 +1,9 @@
 // The views' mapping, zoom layout, scroll steps, panning and loupe, without a window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "ui/Loupe.h"
 #include "ui/ZoomView.h"
 
@@ -109,6 +112,43 @@ TEST(ZoomView, ZoomInCentresThenKeepsTheCentre) {
   EXPECT_EQ(view.ScreenToImage({283 / 2, 183 / 2}).x, right.x);
   view.SetZoom(1.0, 283, 183, kBar);
   EXPECT_EQ(view.ScrollX(), 400 - 283);  // back out: limited to the picture
+}
+
+// The wheel zooms about the pointer: the photograph point under it stays under it, for
+// steps in and out and pointers anywhere in a scrolled view.
+TEST(ZoomView, ZoomAboutKeepsThePointUnderThePointer) {
+  const struct {
+    double from, to;
+    Point pointer;
+  } cases[] = {
+      {1.0, 1.5, {20, 30}},  {1.0, 2.0, {250, 170}}, {2.0, 3.0, {141, 91}},
+      {3.0, 2.0, {5, 180}},  {8.0, 12.0, {282, 0}},  {12.0, 8.0, {100, 100}},
+      {32.0, 24.0, {7, 9}},  {0.66, 1.0, {200, 60}}, {24.0, 32.0, {270, 170}},
+  };
+  for (const auto& c : cases) {
+    ZoomView view = Laid(2000, 1500, c.from, 300, 200);
+    SettleClient(view, 300, 200);
+    view.Scroll(ScrollAxis::Horizontal, ScrollAction::Thumb, view.ZoomedWidth() / 3);
+    view.Scroll(ScrollAxis::Vertical, ScrollAction::Thumb, view.ZoomedHeight() / 3);
+    const Point before = view.ScreenToImage(c.pointer);
+    view.SetZoomAbout(c.to, c.pointer, 283, 183, kBar);
+    // The pointer stays on that photograph pixel, to within one screen pixel of its edge.
+    const Point at = view.ImageToScreen(before);
+    const int extent = std::max(1, static_cast<int>(std::ceil(c.to)));
+    EXPECT_GE(c.pointer.x, at.x - 1) << c.from << " to " << c.to;
+    EXPECT_LE(c.pointer.x, at.x + extent) << c.from << " to " << c.to;
+    EXPECT_GE(c.pointer.y, at.y - 1) << c.from << " to " << c.to;
+    EXPECT_LE(c.pointer.y, at.y + extent) << c.from << " to " << c.to;
+  }
+  // At the picture's edge the limit wins over the pointer.
+  ZoomView view = Laid(2000, 1500, 1.0, 300, 200);
+  SettleClient(view, 300, 200);
+  view.Scroll(ScrollAxis::Horizontal, ScrollAction::Thumb, 0);
+  view.Scroll(ScrollAxis::Vertical, ScrollAction::Thumb, 0);
+  view.SetZoomAbout(0.5, {282, 182}, 283, 183, kBar);
+  EXPECT_EQ(view.ScrollX(), 0);
+  EXPECT_EQ(view.ScrollY(), 0);
+  EXPECT_EQ(view.HorizontalBar().position, 0);
 }
 
 TEST(ZoomView, NewImageStartsAtTheOrigin) {

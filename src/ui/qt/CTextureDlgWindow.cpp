@@ -321,6 +321,12 @@ void CTextureDlgWindow::RedrawView(DialogView view) { View(view)->Redraw(); }
 
 void CTextureDlgWindow::SetViewZoom(DialogView view, double factor) { View(view)->SetZoom(factor); }
 
+void CTextureDlgWindow::SetViewZoomAbout(DialogView view, double factor, int x, int y) {
+  ZoomViewWidget* widget = View(view);
+  const QPoint local = widget->mapFrom(this, QPoint(x, y)) - widget->ClientArea().topLeft();
+  widget->SetZoomAbout(factor, {local.x(), local.y()});
+}
+
 void CTextureDlgWindow::ViewportSize(DialogView view, int& width, int& height) const {
   const Rect viewport = View(view)->ViewportRect();
   width = viewport.Width();
@@ -437,5 +443,8 @@ bool CTextureDlgWindow::FilterInput(QObject* watched, QEvent* event) {
   }
   auto* key = static_cast<QKeyEvent*>(event);
   const bool control = (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
-  return dialog_.FilterKey(VirtualKey(key->key()), type == QEvent::KeyPress, control);
+  const Qt::KeyboardModifiers modifiers = key->modifiers();
+  return dialog_.FilterKey(VirtualKey(key->key()), type == QEvent::KeyPress, control,
+                           modifiers & Qt::AltModifier, modifiers & Qt::ShiftModifier,
+                           key->isAutoRepeat());
 }

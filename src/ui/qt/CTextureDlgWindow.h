@@ -47,6 +47,7 @@ class CTextureDlgWindow : public CTemplateDialog, public DialogWindow {
   void ShowViewEmpty(DialogView view, bool loadFailedNotice) override;
   void RedrawView(DialogView view) override;
   void SetViewZoom(DialogView view, double factor) override;
+  void SetViewZoomAbout(DialogView view, double factor, int x, int y) override;
   void ViewportSize(DialogView view, int& width, int& height) const override;
   void PlaceView(DialogView view, const Rect& rect) override;
   Rect WindowRect() const override;

@@ -99,6 +99,13 @@ void ZoomViewWidget::SetZoom(double factor) {
   update();
 }
 
+void ZoomViewWidget::SetZoomAbout(double factor, Point client) {
+  const QRect area = ClientArea();
+  view_.SetZoomAbout(factor, client, area.width(), area.height(), BarThickness(*this));
+  ApplyBars();
+  update();
+}
+
 void ZoomViewWidget::Layout(double factor) {
   const QRect client = ClientArea();
   view_.SetZoom(factor, client.width(), client.height(), BarThickness(*this));

@@ -29,6 +29,8 @@ class ZoomViewWidget : public QFrame {
   // SetImage or ShowEmpty.
   void SetImage(const DibImage& image);
   void SetZoom(double factor);
+  // SetZoom keeping the picture's point under a client point there.
+  void SetZoomAbout(double factor, Point client);
   Rect ViewportRect() const;
   void Redraw() { update(); }
 
