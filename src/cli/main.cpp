@@ -4,6 +4,7 @@
 
 #include "CliCommands.h"
 #include "CliCommon.h"
+#include "files/FileReplacement.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ void PrintUsage(std::FILE* stream) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // orv is a process of its own: an interrupted write leaves no hidden file behind.
+  RemoveUnfinishedFilesOnSignals();
   if (argc < 2) {
     PrintUsage(stderr);
     return kExitUsage;

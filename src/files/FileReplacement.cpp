@@ -1,15 +1,20 @@
 #include "files/FileReplacement.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "files/SystemError.h"
 
 namespace {
 
@@ -51,15 +56,96 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A link is written through to the file it names; a link that names nothing is replaced.
-std::string FileWrittenFor(const std::string& target) {
-  struct stat info;
-  if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
-  char* resolved = realpath(target.c_str(), nullptr);
-  if (resolved == nullptr) return target;
-  std::string path(resolved);
-  std::free(resolved);
-  return path;
+// The kernel's rule for following a link (fs.protected_symlinks): a link in a folder
+// that is sticky and writable by everyone is followed only by its owner, or when it
+// belongs to the folder's owner.
+bool MayFollow(const struct stat& link, const struct stat& folder) {
+  if (link.st_uid == geteuid()) return true;
+  const mode_t shared = S_ISVTX | S_IWOTH;
+  if ((folder.st_mode & shared) != shared) return true;
+  return link.st_uid == folder.st_uid;
+}
+
+// The kernel follows at most this many links in one lookup.
+constexpr int kMostLinks = 40;
+
+// The file written for a target: the target itself, or the file its links lead to. A link
+// chain that ends in nothing leaves the target itself to be replaced. False, with the
+// reason, for a link the kernel's rule would not follow.
+bool FileWrittenFor(const std::string& target, std::string& written, std::string& reason) {
+  std::string path = target;
+  for (int hops = 0;; ++hops) {
+    struct stat link;
+    if (lstat(path.c_str(), &link) != 0) {
+      written = hops == 0 ? path : target;
+      return true;
+    }
+    if (!S_ISLNK(link.st_mode)) {
+      written = path;
+      return true;
+    }
+    if (hops == kMostLinks) {
+      reason = SystemErrorText(ELOOP);
+      return false;
+    }
+    const std::string folder = FolderOf(path);
+    struct stat holder;
+    if (stat(folder.c_str(), &holder) != 0) {
+      reason = SystemErrorText(errno);
+      return false;
+    }
+    if (!MayFollow(link, holder)) {
+      reason = "a link of another user in a shared sticky folder is not followed";
+      return false;
+    }
+    std::vector<char> name(PATH_MAX + 1);
+    const ssize_t length = readlink(path.c_str(), name.data(), name.size());
+    if (length < 0 || static_cast<size_t>(length) >= name.size()) {
+      reason = SystemErrorText(length < 0 ? errno : ENAMETOOLONG);
+      return false;
+    }
+    const std::string next(name.data(), static_cast<size_t>(length));
+    if (next.empty()) {
+      written = target;
+      return true;
+    }
+    path = next.front() == '/' ? next : (folder == "/" ? "/" : folder + "/") + next;
+  }
+}
+
+// Hidden files of replacements under way, for removal from a signal handler: fixed slots,
+// each claimed, filled and then armed, so the handler reads only whole paths.
+struct PendingFile {
+  std::atomic<int> state{0};  // 0 free, 1 being filled, 2 armed
+  char path[PATH_MAX];
+};
+constexpr int kPendingSlots = 16;
+PendingFile g_pending[kPendingSlots];
+
+int Pend(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int slot = 0; slot < kPendingSlots; ++slot) {
+    int expected = 0;
+    if (g_pending[slot].state.compare_exchange_strong(expected, 1)) {
+      std::memcpy(g_pending[slot].path, path.c_str(), path.size() + 1);
+      g_pending[slot].state.store(2);
+      return slot;
+    }
+  }
+  return -1;  // all taken: that file is left to the normal clean-up
+}
+
+void Unpend(int& slot) {
+  if (slot >= 0) g_pending[slot].state.store(0);
+  slot = -1;
+}
+
+std::atomic<bool> g_useUnnamed{true};
+
+void RemoveAndResignal(int signal) {
+  FileReplacement::RemoveUnfinishedFiles();
+  // The handler was reset on entry; once it returns, the signal ends the process.
+  raise(signal);
 }
 
 }  // namespace
@@ -75,7 +161,8 @@ bool FileReplacement::Fail(const std::string& reason) {
 bool FileReplacement::Begin() {
   Discard();
   if (target_.empty()) return Fail("no file name");
-  final_ = FileWrittenFor(target_);
+  std::string reason;
+  if (!FileWrittenFor(target_, final_, reason)) return Fail(reason);
   struct stat info;
   if (stat(final_.c_str(), &info) == 0) {
     if (!S_ISREG(info.st_mode)) return Fail("not a regular file");
@@ -87,58 +174,148 @@ bool FileReplacement::Begin() {
     replacing_ = false;
     mode_ = NewFileMode();
   } else {
-    return Fail(std::strerror(errno));
+    return Fail(SystemErrorText(errno));
   }
+  const std::string folder = FolderOf(final_);
+  if (g_useUnnamed.load()) {
+    descriptor_ = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (descriptor_ >= 0) {
+      temporary_ = "/proc/self/fd/" + std::to_string(descriptor_);
+      // Writers open the file by that name; without /proc they could not.
+      if (access(temporary_.c_str(), W_OK) == 0) {
+        unnamed_ = true;
+        return true;
+      }
+      close(descriptor_);
+      descriptor_ = -1;
+      temporary_.clear();
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      return Fail(SystemErrorText(errno));
+    }
+  }
+  return BeginNamed(folder);
+}
+
+bool FileReplacement::BeginNamed(const std::string& folder) {
   std::string name = NameOf(final_);
   if (name.size() > kMaxNameKept) name.resize(kMaxNameKept);
-  const std::string folder = FolderOf(final_);
   std::string pattern = (folder == "/" ? "/" : folder + "/") + "." + name + ".XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   descriptor_ = mkostemp(buffer.data(), O_CLOEXEC);
-  if (descriptor_ < 0) return Fail(std::strerror(errno));
+  if (descriptor_ < 0) return Fail(SystemErrorText(errno));
   temporary_ = buffer.data();
+  pending_ = Pend(temporary_);
   return true;
+}
+
+// Links the unnamed file into the folder under a new hidden name, kept in `name`.
+bool FileReplacement::GiveName(std::string& name) {
+  std::string base = NameOf(final_);
+  if (base.size() > kMaxNameKept) base.resize(kMaxNameKept);
+  const std::string folder = FolderOf(final_);
+  const std::string stem = (folder == "/" ? "/" : folder + "/") + "." + base + ".";
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6] = {};
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+      for (unsigned char& r : random) r = static_cast<unsigned char>(std::rand());
+    }
+    name = stem;
+    for (const unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
+    if (linkat(AT_FDCWD, temporary_.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      pending_ = Pend(name);
+      return true;
+    }
+    const int error = errno;
+    if (error != EEXIST) {
+      reason_ = SystemErrorText(error);
+      return false;
+    }
+  }
+  reason_ = SystemErrorText(EEXIST);
+  return false;
 }
 
 bool FileReplacement::Commit() {
   if (descriptor_ < 0) return Fail("nothing was written");
   // Another owner's file keeps its owner where the process may give it (as root).
   if (replacing_) (void)fchown(descriptor_, owner_, group_);
-  if (fchmod(descriptor_, static_cast<mode_t>(mode_)) != 0) return Fail(std::strerror(errno));
+  if (fchmod(descriptor_, static_cast<mode_t>(mode_)) != 0) return Fail(SystemErrorText(errno));
   // The data must be on the disk before the name points at it; file systems that cannot
   // sync say so with EINVAL and keep their data as they always do.
-  if (fsync(descriptor_) != 0 && errno != EINVAL) return Fail(std::strerror(errno));
+  if (fsync(descriptor_) != 0 && errno != EINVAL) return Fail(SystemErrorText(errno));
+  if (unnamed_) {
+    // A name first, then the rename over the target: a link cannot replace a file.
+    std::string name;
+    if (!GiveName(name)) return Fail(reason_);
+    const bool renamed = std::rename(name.c_str(), final_.c_str()) == 0;
+    const int error = errno;
+    if (!renamed) unlink(name.c_str());
+    Unpend(pending_);
+    close(descriptor_);
+    descriptor_ = -1;
+    temporary_.clear();
+    unnamed_ = false;
+    if (!renamed) return Fail(SystemErrorText(error));
+    return true;
+  }
   const int descriptor = descriptor_;
   descriptor_ = -1;
   if (close(descriptor) != 0) {
-    const std::string reason = std::strerror(errno);
+    const std::string reason = SystemErrorText(errno);
     unlink(temporary_.c_str());
+    Unpend(pending_);
     temporary_.clear();
     return Fail(reason);
   }
   if (std::rename(temporary_.c_str(), final_.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
+    const std::string reason = SystemErrorText(errno);
     unlink(temporary_.c_str());
+    Unpend(pending_);
     temporary_.clear();
     return Fail(reason);
   }
+  Unpend(pending_);
   temporary_.clear();
   return true;
 }
 
 void FileReplacement::Discard() {
   if (descriptor_ >= 0) {
-    // A writer may have removed the file already; a file that has taken its name since is
-    // not ours to remove.
+    // A writer may have removed the named file already; a file that has taken its name
+    // since is not ours to remove. An unnamed file goes with its descriptor.
     struct stat held;
     struct stat named;
-    if (fstat(descriptor_, &held) == 0 && stat(temporary_.c_str(), &named) == 0 &&
+    if (!unnamed_ && fstat(descriptor_, &held) == 0 && stat(temporary_.c_str(), &named) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
       unlink(temporary_.c_str());
     }
     close(descriptor_);
     descriptor_ = -1;
   }
+  Unpend(pending_);
+  unnamed_ = false;
   temporary_.clear();
+}
+
+void FileReplacement::RemoveUnfinishedFiles() {
+  for (PendingFile& file : g_pending) {
+    if (file.state.load() == 2) unlink(file.path);
+  }
+}
+
+void FileReplacement::UseUnnamedFiles(bool use) { g_useUnnamed.store(use); }
+
+void RemoveUnfinishedFilesOnSignals() {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = RemoveAndResignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(signal, &action, nullptr);
+  }
 }

@@ -2,14 +2,22 @@
 #include <string>
 #include <utility>
 
-// Writes a file by replacing it whole. The content goes to a new file beside the target,
-// which is renamed over the target only once it has been written, flushed and closed; a
-// write that fails or is abandoned removes only that new file, so whatever was at the target
-// (a file, or a link and the file it points to) stays as it was. Of several writers of one
-// target the last rename wins, and the target always holds one whole file.
+// Writes a file by replacing it whole. The content goes to a new file in the target's
+// folder, made without a name, which is given one and renamed over the target only once it
+// has been written, flushed and synced; a write that fails or is abandoned, or a process
+// killed half-way by any signal, leaves nothing behind, so whatever was at the target (a
+// file, or a link and the file it points to) stays as it was. Of several writers of one
+// target the last rename wins, and the target always holds one whole file. Where the file
+// system cannot make a file without a name, the new file is a hidden one beside the target
+// (".NAME.XXXXXX"), removed on failure and, in a program that asks for it
+// (RemoveUnfinishedFilesOnSignals), on SIGINT and SIGTERM.
 //
-// A link at the target is written through: the file it points to is replaced. A file that
-// is replaced keeps its permission bits; a new one gets the mode a plain new file would get.
+// A link at the target is written through: the file it points to is replaced. It is
+// followed only where the kernel's rule for links in shared folders lets it be: the link
+// belongs to the caller, or the folder holding it is not both sticky and writable by
+// everyone, or the link belongs to that folder's owner; otherwise Begin refuses. A file
+// that is replaced keeps its permission bits; a new one gets the mode a plain new file
+// would get.
 class FileReplacement {
  public:
   explicit FileReplacement(std::string target) : target_(std::move(target)) {}
@@ -20,7 +28,8 @@ class FileReplacement {
   // Creates the new, empty file. False when the target exists but is not a regular file,
   // or when no file can be created beside it; Reason() then says why.
   [[nodiscard]] bool Begin();
-  // The file to write the content to, by name; valid after Begin.
+  // The file to write the content to, by name; valid after Begin. For a file without a
+  // name it is the descriptor's /proc/self/fd entry: opening it opens that file.
   const std::string& TemporaryPath() const { return temporary_; }
   // Gives the written file its final mode, syncs it to the disk and renames it over the
   // target. False when any step fails; the new file is then removed.
@@ -30,16 +39,32 @@ class FileReplacement {
 
   const std::string& Reason() const { return reason_; }
 
+  // Removes the hidden files of replacements still being written; safe to call from a
+  // signal handler.
+  static void RemoveUnfinishedFiles();
+  // Whether files without a name are tried first (the default); tests turn it off to take
+  // the hidden-file route.
+  static void UseUnnamedFiles(bool use);
+
  private:
   bool Fail(const std::string& reason);
+  bool BeginNamed(const std::string& folder);
+  bool GiveName(std::string& name);
 
   std::string target_;     // as given
   std::string final_;      // the file that is replaced: the target, or what its link names
   std::string temporary_;
   int descriptor_ = -1;    // the new file, held open to set its mode and sync it
+  bool unnamed_ = false;   // made with O_TMPFILE; temporary_ is its /proc/self/fd entry
+  int pending_ = -1;       // its slot among the files removed on a signal, or -1
   unsigned mode_ = 0;
   bool replacing_ = false; // the final file exists
   unsigned owner_ = 0;
   unsigned group_ = 0;
   std::string reason_;
 };
+
+// For a program of its own, never for a module inside a host: SIGINT and SIGTERM remove
+// the hidden files of unfinished replacements, then end the process as the signal would
+// have. A signal the process ignores stays ignored.
+void RemoveUnfinishedFilesOnSignals();

@@ -5,17 +5,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "files/SystemError.h"
 
 int OpenRegularFile(const std::string& path, std::string& reason) {
   const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) {
-    reason = std::strerror(errno);
+    reason = SystemErrorText(errno);
     return -1;
   }
   struct stat info;
   if (fstat(descriptor, &info) != 0) {
-    reason = std::strerror(errno);
+    reason = SystemErrorText(errno);
     close(descriptor);
     return -1;
   }
@@ -26,7 +27,7 @@ int OpenRegularFile(const std::string& path, std::string& reason) {
   }
   const int flags = fcntl(descriptor, F_GETFL);
   if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    reason = std::strerror(errno);
+    reason = SystemErrorText(errno);
     close(descriptor);
     return -1;
   }
@@ -38,7 +39,7 @@ std::FILE* OpenRegularStream(const std::string& path, std::string& reason) {
   if (descriptor < 0) return nullptr;
   std::FILE* stream = fdopen(descriptor, "rb");
   if (stream == nullptr) {
-    reason = std::strerror(errno);
+    reason = SystemErrorText(errno);
     close(descriptor);
   }
   return stream;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdio>
@@ -69,8 +73,8 @@ TEST_F(FileReplacementTest, DiscardOrDestructionLeavesTheTargetAndNoOtherFile) {
   {
     FileReplacement output(target);
     ASSERT_TRUE(output.Begin());
-    EXPECT_EQ(std::filesystem::path(output.TemporaryPath()).parent_path(), root_);
     Put(output.TemporaryPath(), "half a");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"a.jpg"}) << "the new file has no name yet";
     output.Discard();
     EXPECT_TRUE(output.Begin());
     Put(output.TemporaryPath(), "half b");
@@ -109,6 +113,110 @@ TEST_F(FileReplacementTest, WhatIsNotARegularFileIsRefusedUntouched) {
   FileReplacement missingFolder(At("missing/a.jpg"));
   EXPECT_FALSE(missingFolder.Begin());
   EXPECT_FALSE(missingFolder.Reason().empty());
+}
+
+// A writer killed half-way leaves the target whole and nothing beside it, by the unnamed
+// file or, where the file system has none, by the hidden file that SIGINT and SIGTERM remove.
+TEST_F(FileReplacementTest, AWriterKilledHalfWayLeavesNothingBehind) {
+  const struct {
+    const char* name;
+    int signal;
+    bool unnamed;
+  } cases[] = {
+      {"SIGINT", SIGINT, true},   {"SIGTERM", SIGTERM, true},   {"SIGKILL", SIGKILL, true},
+      {"SIGXFSZ", SIGXFSZ, true}, {"named SIGINT", SIGINT, false}, {"named SIGTERM", SIGTERM, false},
+  };
+  const std::string target = At("out.png");
+  Put(target, "old");
+  const std::string half(64 * 1024, 'h');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      FileReplacement::UseUnnamedFiles(c.unnamed);
+      RemoveUnfinishedFilesOnSignals();
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      FileReplacement output(target);
+      if (!output.Begin()) _exit(3);
+      std::FILE* stream = std::fopen(output.TemporaryPath().c_str(), "wb");
+      if (stream == nullptr || std::fwrite(half.data(), 1, half.size(), stream) != half.size() ||
+          std::fflush(stream) != 0) {
+        _exit(4);
+      }
+      if (c.signal == SIGXFSZ) {
+        // The file may grow no further: the next write ends the process.
+        const rlimit size{half.size(), half.size()};
+        setrlimit(RLIMIT_FSIZE, &size);
+        std::fwrite(half.data(), 1, half.size(), stream);
+        std::fflush(stream);
+        _exit(5);
+      }
+      (void)!write(ready[1], "r", 1);
+      for (;;) pause();
+    }
+    ASSERT_GT(child, 0);
+    close(ready[1]);
+    char byte = 0;
+    if (c.signal != SIGXFSZ) {
+      ASSERT_EQ(read(ready[0], &byte, 1), 1);
+      kill(child, c.signal);
+    }
+    close(ready[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+    EXPECT_EQ(Get(target), "old");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"out.png"});
+  }
+}
+
+// As root, a link planted in a shared sticky folder is followed only as the kernel's rule
+// allows; the file it names is left alone otherwise.
+TEST_F(FileReplacementTest, LinksInSharedFoldersAreFollowedOnlyWhereTheKernelWould) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link another owner";
+  constexpr uid_t kOther = 65534;
+  const struct {
+    const char* name;
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool followed;
+  } cases[] = {
+      {"another user's link in a sticky shared folder", 01777, 0, kOther, false},
+      {"the caller's own link", 01777, 0, 0, true},
+      {"a folder that is not sticky", 0777, 0, kOther, true},
+      {"a sticky folder only its owner writes", 01755, 0, kOther, true},
+      {"the folder owner's link", 01777, kOther, kOther, true},
+  };
+  const std::string victim = At("victim.conf");
+  const std::string shared = At("shared");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put(victim, "root's own");
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.folderOwner, 0), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+    const std::string link = shared + "/out.png";
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    FileReplacement output(link);
+    if (c.followed) {
+      ASSERT_TRUE(output.Begin()) << output.Reason();
+      Put(output.TemporaryPath(), "written");
+      ASSERT_TRUE(output.Commit()) << output.Reason();
+      EXPECT_EQ(Get(victim), "written");
+    } else {
+      EXPECT_FALSE(output.Begin());
+      EXPECT_EQ(output.Reason(), "a link of another user in a shared sticky folder is not followed");
+      EXPECT_EQ(Get(victim), "root's own");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    std::filesystem::remove_all(shared);
+  }
 }
 
 }  // namespace
