@@ -66,6 +66,7 @@ const CliCommand kGuessCommand = {
     "  --focal-px N                or the focal length in pixels\n"
     "  --principal-point X,Y       where the optical axis meets the photograph, in its\n"
     "                              pixels (default: the centre; give it for a crop)\n"
+    "  --verbose                   the Exif reader's diagnostics as notes\n"
     "  --json                      print one JSON object instead of key: value lines\n",
     RunGuess,
 };

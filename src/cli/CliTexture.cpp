@@ -487,6 +487,7 @@ const CliCommand kTextureCommand = {
     "                              pixels (default: the centre; give it for a crop)\n"
     "  -j N                        build on N threads (default: the cores this process may\n"
     "                              use); the texture is the same at every N\n"
+    "  --verbose                   the Exif reader's diagnostics as notes\n"
     "  --json                      print one JSON object instead of key: value lines\n",
     RunTexture,
 };
