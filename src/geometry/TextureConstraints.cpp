@@ -66,8 +66,14 @@ bool ReadSizeText(const std::string& text, int& value) {
 }
 
 bool ReadRatioText(const std::string& text, float& value) {
-  float read = 0;
-  if (std::sscanf(text.c_str(), "%f", &read) != 1) return false;
+  // strtof reads the grammar "%f" reads, and gives an infinity or zero where the float
+  // cannot hold the value, which "%f" leaves undefined.
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  const int savedErrno = errno;
+  const float read = std::strtof(begin, &end);
+  errno = savedErrno;
+  if (end == begin) return false;
   value = read;
   return true;
 }

@@ -27,7 +27,9 @@ int StepSideValue(int value, int delta);
 // Sizes are read as sscanf's "%i" reads them: leading blanks skipped, trailing text ignored
 // ("12abc" is 12), "0x1F" hexadecimal and "017" octal. False when no number starts the text.
 bool ReadSizeText(const std::string& text, int& value);
-// Ratios as "%f" reads them into a 32-bit float ("inf" and "nan" included).
+// Ratios as "%f" reads them into a 32-bit float: leading blanks skipped, trailing text
+// ignored, "inf" and "nan" included; a value beyond the float's range reads as an infinity,
+// one too small for it as zero (or the nearest tiny float). False when no number starts it.
 bool ReadRatioText(const std::string& text, float& value);
 std::string SizeText(int value);      // "%i"
 std::string RatioText(double ratio);  // "%.4f"

@@ -67,6 +67,24 @@ TEST(FieldText, RatiosReadIntoAFloatAndWrittenWithFourDecimals) {
   EXPECT_EQ(value, 2.5f);
   EXPECT_FALSE(ReadRatioText("ratio", value));
   EXPECT_FALSE(ReadRatioText("", value));
+  EXPECT_FALSE(ReadRatioText(" -", value));
+
+  // Beyond the float's range at either end, with the blanks and tails the field allows.
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* text;
+    float value;
+  } cases[] = {{"1e999", inf},   {"-1e999", -inf}, {" \t1e40x", inf}, {"1e-999", 0.0f},
+               {"  -1e-999", -0.0f}, {"INF", inf}, {"-infinity", -inf}, {"\n0x1p3", 8.0f},
+               {"3e38", 3e38f}};
+  for (const auto& c : cases) {
+    value = 7;
+    ASSERT_TRUE(ReadRatioText(c.text, value)) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+    EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+  }
+  ASSERT_TRUE(ReadRatioText(" nan", value));
+  EXPECT_TRUE(std::isnan(value));
 
   EXPECT_EQ(RatioText(300.0 / 200), "1.5000");
   EXPECT_EQ(RatioText(4.0 / 3), "1.3333");
