@@ -42,8 +42,10 @@ def image_matches_file(image, what):
 
 
 def wall(name):
-    """A 4 x 2 wall facing -Y, seen from the front: its first corner is the bottom left."""
-    return support.mesh_object(name, [[(-2, 0, 0), (2, 0, 0), (2, 0, 2), (-2, 0, 2)]],
+    """A 4 x 2 wall facing -Y, seen from the front (its first corner is the bottom left), and
+    a side wall that is not selected."""
+    return support.mesh_object(name, [[(-2, 0, 0), (2, 0, 0), (2, 0, 2), (-2, 0, 2)],
+                                      [(2, 1, 0), (2, 1, 2), (2, 0, 2), (2, 0, 0)]],
                                location=(0, 3 * len(bpy.data.objects), 0))
 
 
@@ -77,7 +79,9 @@ def textured(name, texture, change, expected_size):
     said = support.photo_texture()
     check(said is None, "%s: %r" % (name, said))
     corners, uvs, slots, index = face_state(name)
-    check(slots == before[2] + 1 and index == slots - 1, "%s: the face has the new slot" % name)
+    check(index == slots - 1 and slots > before[2], "%s: the face has the new slot" % name)
+    side = support.edit_bmesh(bpy.data.objects[name]).faces[1].material_index
+    check(bpy.data.objects[name].data.materials[side] is None, "%s: the side wall keeps no material" % name)
     material, image = textured_material(name)
     check(image is not None, "%s: an image texture into Base Color" % name)
     if image is not None:
@@ -99,7 +103,7 @@ def textured(name, texture, change, expected_size):
     bpy.ops.ed.undo()
     check(face_state(name) == before, "%s: undo gives back mesh, UVs and slots: %r" % (name, face_state(name)))
     bpy.ops.ed.redo()
-    check(face_state(name)[2] == before[2] + 1, "%s: redo" % name)
+    check(face_state(name)[2] == slots, "%s: redo" % name)
     return textured_material(name)[1]
 
 

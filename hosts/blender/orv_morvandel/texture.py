@@ -82,5 +82,8 @@ def apply(obj, bm, face, frame, path, size, choice):
         frame = face_frame.frame_of(world_points(obj, face)) or frame
     lay_uvs(bm, obj, face, frame)
     material = make_material(keep_image(path))
+    if len(obj.data.materials) == 0:
+        # The other faces keep what they had: no material, in a slot of their own.
+        obj.data.materials.append(None)
     obj.data.materials.append(material)
     face.material_index = len(obj.data.materials) - 1
