@@ -394,6 +394,45 @@ void CTextureDlg::ConstructionFailed(bool waiting) {
   constructionGuard_ = 0;
 }
 
+void CTextureDlg::PreviewWhileDragging() {
+  if (sourceState_ != kPresent || outline_.cornerCount != 4 || constructionGuard_) return;
+  Quadrangle shape = outline_;
+  // A new outline's clicks are put in order at the release; the preview already shows that.
+  if (shape.newOutline) OrderAroundCentre(shape.corners);
+  OrderCorners(shape);
+  int width = 0;
+  int height = 0;
+  TextureSize size;
+  if (!shape.newOutline && ReadSizeText(fields_.widthText, width) &&
+      ReadSizeText(fields_.heightText, height)) {
+    size = {width, height};
+  } else {
+    FaceRatio(width, height);
+    size = ResolveTextureSize(width, height, SizeMode::FromOutline, shape.orderedCorners);
+  }
+  const TextureSize sampling = PreviewSamplingSize(size.width, size.height, true);
+  const int shownWidth = texture_.Width();
+  const int shownHeight = texture_.Height();
+  bool built = false;
+  try {
+    built = BuildPreviewTexture(source_, shape.orderedCorners, sampling.width, sampling.height,
+                                texture_, PartOfSource());
+  } catch (...) {
+    built = false;
+  }
+  if (!built) {
+    window_->ShowViewEmpty(DialogView::Preview, false);
+    return;
+  }
+  window_->SetViewImage(DialogView::Preview, texture_);
+  // A preview of another size, or one that was fitted, is fitted; else its zoom stays.
+  const bool resized = texture_.Width() != shownWidth || texture_.Height() != shownHeight;
+  if (resized || textureState_ != kPresent || !previewZoom_.fitEnabled)
+    FitPreview();
+  else
+    SetPreviewZoom(ZoomStepFactor(previewZoom_.step), 1);
+}
+
 void CTextureDlg::GiveFocalLength(double pixels) {
   focalLength_ = pixels;
   camera_.focalSource = FocalLengthSource::Given;

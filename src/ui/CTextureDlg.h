@@ -168,6 +168,11 @@ class CTextureDlg {
   // Who shares out the final build's rows (orv's worker threads); null, as in the module:
   // this thread builds them all. The splitter must outlive its use.
   void SetRowSplitter(const RowSplitter* split) { rowSplitter_ = split; }
+  // While a corner of a complete outline is dragged: the low-resolution preview of the
+  // outline as it is now, shown without a message, a history step or a change of the
+  // fields; an outline that cannot be built shows an empty preview until the release,
+  // which builds as before.
+  void PreviewWhileDragging();
   // The low-resolution preview check box clicked.
   void OnLowResolutionPreview();
 

@@ -20,7 +20,53 @@ platform::PixelRect Square(Point centre, int r) {
 
 }  // namespace
 
-CSourceView::CSourceView(QWidget* parent) : ZoomViewWidget(parent) {}
+// About one frame of a 60 Hz screen.
+constexpr int kFrameMs = 16;
+// The band along the client area's edges where a held corner scrolls the view, and the
+// most it scrolls a frame, in screen pixels.
+constexpr int kScrollBand = 16;
+constexpr int kScrollStep = 24;
+
+CSourceView::CSourceView(QWidget* parent) : ZoomViewWidget(parent) {
+  previewTimer_.setSingleShot(true);
+  previewTimer_.setInterval(kFrameMs);
+  connect(&previewTimer_, &QTimer::timeout, this, [this] {
+    if (owner_ != nullptr && Holding()) owner_->PreviewWhileDragging();
+  });
+  scrollTimer_.setInterval(kFrameMs);
+  connect(&scrollTimer_, &QTimer::timeout, this, [this] { AutoScroll(); });
+}
+
+void CSourceView::SchedulePreview() {
+  if (owner_ != nullptr && owner_->Outline().cornerCount == 4 && !previewTimer_.isActive())
+    previewTimer_.start();
+}
+
+namespace {
+
+// How far into the band a coordinate lies, as a signed step: 0 outside the band.
+int BandStep(int v, int size) {
+  if (size <= 2 * kScrollBand) return 0;
+  if (v < kScrollBand) return -((kScrollBand - v) * kScrollStep / kScrollBand + 1);
+  if (v >= size - kScrollBand) return (v - (size - kScrollBand)) * kScrollStep / kScrollBand + 1;
+  return 0;
+}
+
+}  // namespace
+
+void CSourceView::AutoScroll() {
+  const QRect area = ClientArea();
+  const int dx = BandStep(pointer_.x, area.width());
+  const int dy = BandStep(pointer_.y, area.height());
+  if (!Holding() || !pointerInside_ || (dx == 0 && dy == 0) || !view_.ScrollBy(dx, dy)) {
+    scrollTimer_.stop();
+    return;
+  }
+  ShowBarPositions();
+  editor_->Move(pointer_);
+  SchedulePreview();
+  update();
+}
 
 void CSourceView::SetOwner(CTextureDlg* owner) {
   owner_ = owner;
@@ -65,6 +111,13 @@ void CSourceView::mouseMoveEvent(QMouseEvent* event) {
   if (!PanMove(*event, p)) {
     view_.EndPan();
     if (editor_->Move(p) || Holding()) update();
+    if (Holding()) {
+      SchedulePreview();
+      const QRect area = ClientArea();
+      if ((BandStep(p.x, area.width()) != 0 || BandStep(p.y, area.height()) != 0) &&
+          !scrollTimer_.isActive())
+        scrollTimer_.start();
+    }
   }
   UpdateCursor();
 }
@@ -73,6 +126,8 @@ void CSourceView::mouseReleaseEvent(QMouseEvent* event) {
   if (!loaded_ || editor_ == nullptr) return;
   if (event->button() == Qt::LeftButton) {
     view_.EndPan();
+    previewTimer_.stop();
+    scrollTimer_.stop();
     if (editor_->Release()) update();
   } else if (event->button() == Qt::RightButton) {
     view_.EndPan();
@@ -90,6 +145,8 @@ void CSourceView::OnLeave() {
   pointerInside_ = false;
   if (!loaded_ || editor_ == nullptr) return;
   view_.EndPan();
+  previewTimer_.stop();
+  scrollTimer_.stop();
   editor_->Leave();
   update();
   UpdateCursor();

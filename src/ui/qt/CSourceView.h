@@ -1,6 +1,8 @@
 #pragma once
 #include <memory>
 
+#include <QTimer>
+
 #include "ui/CornerEditor.h"
 #include "ui/Loupe.h"
 #include "ui/qt/ZoomViewWidget.h"
@@ -10,7 +12,8 @@
 // outline and history, its quadrangle-complete step, step text, Clear button and
 // coordinate pane are reached through the CTextureDlg given to SetOwner); the right
 // button, or Shift with the left, pans. While a corner is held the pointer is hidden and a
-// loupe shows the photograph's own pixels around it.
+// loupe shows the photograph's own pixels around it; the preview follows a corner of a
+// complete outline as it is dragged, and a corner held near the view's edge scrolls the view.
 //
 // The main dialog creates it over frame 3019, calls SetOwner once, SetImage with the
 // dialog's photograph after every load followed by SetZoom(factor) (the fit or a zoom
@@ -41,7 +44,15 @@ class CSourceView : public ZoomViewWidget {
   void PaintLoupe(platform::qt::QtDeviceContext& dc);
   bool Holding() const;
 
+  // Asks for the preview of the outline being dragged; called at most once a frame.
+  void SchedulePreview();
+  // While a held corner rests in the band along the client area's edge, the view scrolls
+  // towards that edge and the corner follows the pointer over the photograph.
+  void AutoScroll();
+
   std::unique_ptr<CornerEditor> editor_;
+  QTimer previewTimer_;
+  QTimer scrollTimer_;
   bool loadFailed_ = false;
   Point pointer_;
   bool pointerInside_ = false;

@@ -399,4 +399,52 @@ TEST_F(ViewsTest, ScreenshotsOfTheFacade) {
   SaveScreenshot(host.window, QStringLiteral("facade-source-zoom-200"));
 }
 
+// Dragging a corner of a complete outline: the low-resolution preview follows the pointer
+// (at most once a frame) before the release, and only the release makes a history step.
+TEST_F(ViewsTest, PreviewFollowsTheDragAndTheReleaseAloneIsHistory) {
+  Open(photoPath);
+  PlaceRectangle();
+  ASSERT_EQ(dlg.TextureState(), CTextureDlg::kPresent);
+  const int entry = dlg.History().CurrentIndex();
+  const QImage before = host.preview->grab().toImage();
+  const int handed = host.previewsHanded;
+  const Point corner = host.source->Mechanics().ImageToScreen(kRectangle[2]);
+  QTest::mouseMove(host.source, At(corner));
+  QTest::mousePress(host.source, Qt::LeftButton, {}, At(corner));
+  for (int i = 1; i <= 8; ++i) QTest::mouseMove(host.source, At({corner.x - 8 * i, corner.y - 4 * i}));
+  // Eight moves within a frame ask for one preview.
+  EXPECT_EQ(host.previewsHanded, handed);
+  QTest::qWait(60);
+  EXPECT_EQ(host.previewsHanded, handed + 1);
+  EXPECT_NE(host.preview->grab().toImage(), before);
+  EXPECT_EQ(dlg.History().CurrentIndex(), entry);
+  SaveScreenshot(host.window, QStringLiteral("drag-live-preview"));
+  QTest::mouseRelease(host.source, Qt::LeftButton, {}, At({corner.x - 64, corner.y - 32}));
+  EXPECT_EQ(dlg.History().CurrentIndex(), entry + 1);
+  EXPECT_EQ(dlg.Outline().corners[2], (Point{kRectangle[2].x - 64, kRectangle[2].y - 32}));
+}
+
+// A corner held in the band along the view's edge scrolls the view, and the corner stays
+// under the pointer.
+TEST_F(ViewsTest, HeldCornerAtTheEdgeScrollsTheView) {
+  Open(photoPath);
+  dlg.SetSourceZoom(3.0, 1);
+  QApplication::processEvents();
+  const ZoomView& m = host.source->Mechanics();
+  ASSERT_FALSE(m.FitsHorizontally());
+  const Point start{150, 150};
+  QTest::mouseMove(host.source, At(start));
+  QTest::mousePress(host.source, Qt::LeftButton, {}, At(start));
+  const int edge = host.source->ClientArea().width() - 3;
+  const int scrolled = m.ScrollX();
+  QTest::mouseMove(host.source, At({edge, 150}));
+  QTest::qWait(100);
+  EXPECT_GT(m.ScrollX(), scrolled);
+  EXPECT_EQ(dlg.Outline().corners[0], m.ScreenToImage({edge, 150}));
+  QTest::mouseRelease(host.source, Qt::LeftButton, {}, At({edge, 150}));
+  const int after = m.ScrollX();
+  QTest::qWait(50);
+  EXPECT_EQ(m.ScrollX(), after);  // released: the scrolling stops
+}
+
 }  // namespace
