@@ -33,7 +33,8 @@ int RunConvert(const CliCommand& command, const std::vector<std::string>& argume
   // A format that is only read counts as unknown here.
   const ImageFormatRow* outputRow = FindImageFormat(outputFormat);
   if (outputRow == nullptr || outputRow->write == nullptr) {
-    return ReportError(output, "unknown output format (use " + ExtensionList(WritableFormatRows()) + ")",
+    return ReportError(output,
+                       "unknown output format (use " + ExtensionList(WritableFormatRows()) + ")",
                        kExitUsage);
   }
   // A plain memory image holds every layout the readers produce.

@@ -35,5 +35,6 @@ constexpr int64_t kPixelsWithoutBacking = int64_t{1} << 20;
 // those WithinPixelCap accepted.
 inline bool FileCanBackPixels(int64_t width, int64_t height, int64_t fileBytes) {
   const int64_t pixels = width * height;
-  return pixels <= kPixelsWithoutBacking || (pixels - kPixelsWithoutBacking) / kPixelsPerFileByte < fileBytes;
+  return pixels <= kPixelsWithoutBacking ||
+         (pixels - kPixelsWithoutBacking) / kPixelsPerFileByte < fileBytes;
 }

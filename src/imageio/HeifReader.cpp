@@ -104,7 +104,8 @@ std::string Decoders() {
   }
   if (names.empty()) return "none";
   std::string text = names.front();
-  for (size_t i = 1; i < names.size(); ++i) text += (i + 1 == names.size() ? " and " : ", ") + names[i];
+  for (size_t i = 1; i < names.size(); ++i)
+    text += (i + 1 == names.size() ? " and " : ", ") + names[i];
   return text;
 }
 
@@ -126,7 +127,8 @@ bool HasReadableBrand(const std::vector<std::string>& brands) {
 
 // The reason for a library error: a coding or brand the library does not read is named.
 std::string LibraryReason(const heif_error& error, const std::vector<std::string>& brands) {
-  if (error.code == heif_error_Unsupported_feature && error.subcode == heif_suberror_Unsupported_codec) {
+  if (error.code == heif_error_Unsupported_feature &&
+      error.subcode == heif_suberror_Unsupported_codec) {
     const Codec* codec = AnnouncedCodec(brands);
     return MissingDecoder(codec != nullptr ? codec->name : "an unknown coding");
   }
@@ -139,9 +141,22 @@ std::string LibraryReason(const heif_error& error, const std::vector<std::string
     return text + ", which this " + LibraryName() + " does not read";
   }
   std::string message = error.message;
-  while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back()))) message.pop_back();
+  while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
+    message.pop_back();
   if (error.subcode == heif_suberror_End_of_data) return "HEIF file ends early (" + message + ")";
   return "HEIF: " + message;
+}
+
+// AV1 goes to libaom where this libheif has it: it decodes on the calling thread, while
+// dav1d, libheif's first choice, starts a thread for each core. Null: libheif's choice.
+const char* Av1DecoderOnThisThread() {
+  const heif_decoder_descriptor* decoders[8];
+  const int count = heif_get_decoder_descriptors(heif_compression_AV1, decoders, 8);
+  for (int i = 0; i < count; ++i) {
+    const char* id = heif_decoder_descriptor_get_id_name(decoders[i]);
+    if (id != nullptr && std::strcmp(id, "aom") == 0) return "aom";
+  }
+  return nullptr;
 }
 
 // The first Exif item of the image, as a JPEG APP1 payload; empty when there is none or it
@@ -165,7 +180,8 @@ std::vector<uint8_t> ExifBlock(const heif_image_handle* handle) {
 }
 
 // Copies the decoded rows, red-green-blue or blue-green-red, into the image's picture rows.
-void CopyRows(const uint8_t* plane, int stride, int width, int height, bool bgr, RasterImage& image) {
+void CopyRows(const uint8_t* plane, int stride, int width, int height, bool bgr,
+              RasterImage& image) {
   const size_t rowBytes = static_cast<size_t>(width) * 3;
   for (int y = 0; y < height; ++y) {
     const uint8_t* from = plane + static_cast<ptrdiff_t>(stride) * y;
@@ -223,6 +239,8 @@ bool ReadHeif(const std::string& path, RasterImage& image, CImageFile& file,
   if (!options) return Fail(reason, "not enough memory for the HEIF decoder");
   options->ignore_transformations = request.upright ? 0 : 1;
   options->convert_hdr_to_8bit = 1;
+  if (codec != nullptr && codec->format == heif_compression_AV1)
+    options->decoder_id = Av1DecoderOnThisThread();
   heif_image* decoded = nullptr;
   error = heif_decode_image(primary, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
                             options.get());

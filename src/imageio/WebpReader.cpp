@@ -28,9 +28,11 @@ std::string StatusReason(VP8StatusCode status) {
   switch (status) {
     case VP8_STATUS_OUT_OF_MEMORY: return "not enough memory to decode the WebP picture";
     case VP8_STATUS_BITSTREAM_ERROR: return "WebP data is damaged";
-    case VP8_STATUS_UNSUPPORTED_FEATURE: return "WebP file uses a feature this libwebp does not read";
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+      return "WebP file uses a feature this libwebp does not read";
     case VP8_STATUS_NOT_ENOUGH_DATA: return "WebP data ends early";
-    default: return "WebP decoding failed (status " + std::to_string(static_cast<int>(status)) + ")";
+    default:
+      return "WebP decoding failed (status " + std::to_string(static_cast<int>(status)) + ")";
   }
 }
 
@@ -42,8 +44,9 @@ bool DecodeStill(const std::vector<uint8_t>& data, int width, int height, bool b
   if (!WebPInitDecoderConfig(&config)) return Fail(reason, "libwebp version mismatch");
   const int stride = image.RowStride();
   uint8_t* const* rows = image.Rows();
-  const bool evenRows = height == 1 || (image.Order() == BottomUp &&
-                                        rows[height - 1] - rows[0] == static_cast<ptrdiff_t>(stride) * (height - 1));
+  const bool evenRows =
+      height == 1 || (image.Order() == BottomUp &&
+                      rows[height - 1] - rows[0] == static_cast<ptrdiff_t>(stride) * (height - 1));
   if (!evenRows) return Fail(reason, "WebP rows cannot be decoded into this image");
   config.output.colorspace = bgr ? MODE_BGR : MODE_RGB;
   config.output.is_external_memory = 1;
@@ -69,10 +72,12 @@ bool DecodeFirstFrame(const std::vector<uint8_t>& data, int width, int height, b
   options.color_mode = bgr ? MODE_BGRA : MODE_RGBA;
   options.use_threads = 0;
   const WebPData webp{data.data(), data.size()};
-  const std::unique_ptr<WebPAnimDecoder, AnimationDeleter> decoder(WebPAnimDecoderNew(&webp, &options));
+  const std::unique_ptr<WebPAnimDecoder, AnimationDeleter> decoder(
+      WebPAnimDecoderNew(&webp, &options));
   if (!decoder) return Fail(reason, "WebP animation is damaged");
   WebPAnimInfo info;
-  if (!WebPAnimDecoderGetInfo(decoder.get(), &info) || static_cast<int>(info.canvas_width) != width ||
+  if (!WebPAnimDecoderGetInfo(decoder.get(), &info) ||
+      static_cast<int>(info.canvas_width) != width ||
       static_cast<int>(info.canvas_height) != height) {
     return Fail(reason, "WebP animation is damaged");
   }

@@ -1,15 +1,14 @@
 // Phone and web photographs through orv, as a user runs it: a HEIC or WebP of the sample
 // facade reads like the JPEG of the same picture, upright, with the same camera values,
 // and gives the same texture within the codecs' differences.
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "../imageio/CodecTestSupport.h"
 #include "../imageio/PhoneFormatEncoders.h"
@@ -101,7 +100,8 @@ TEST_F(OrvPhoneFormatsTest, TextureOfTheWallEqualsTheJpegsWithinTheCodecs) {
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(names[i]);
     const std::string out = folder_.File(std::string(names[i]) + ".png");
-    std::vector<std::string> words = {"texture", folder_.File(names[i]), "-o", out, "--guess", "--json"};
+    std::vector<std::string> words = {"texture", folder_.File(names[i]), "-o", out, "--guess",
+                                      "--json"};
     for (const std::string& w : Corners()) words.push_back(w);
     const OrvRun run = Orv(words);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -138,8 +138,9 @@ TEST_F(OrvPhoneFormatsTest, ConvertReadsThemButWritesNone) {
   for (const char* out : {"out.heic", "out.avif", "out.webp"}) {
     const OrvRun refused = Orv({"convert", folder_.File("wall.jpg"), folder_.File(out)});
     EXPECT_EQ(refused.status, 2) << out;
-    EXPECT_NE(refused.err.find("unknown output format (use jpg, jpeg, png, bmp, tif, tiff, tga or pcx)"),
-              std::string::npos)
+    EXPECT_NE(
+        refused.err.find("unknown output format (use jpg, jpeg, png, bmp, tif, tiff, tga or pcx)"),
+        std::string::npos)
         << refused.err;
     EXPECT_FALSE(Exists(folder_.File(out)));
   }

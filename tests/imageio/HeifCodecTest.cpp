@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -219,8 +218,10 @@ TEST_F(HeifCodecTest, RefusalsSayWhy) {
   add("claims_60000", claiming(60000), "over the 268-megapixel limit");
   // A coding of a brand this libheif has no decoder for.
   Bytes vvc = heic;
-  for (size_t at = 0; (at = FindBox(vvc, "heic", at)) != 0;) std::memcpy(vvc.data() + at - 4, "vvic", 4);
-  for (size_t at = 0; (at = FindBox(vvc, "hvc1", at)) != 0;) std::memcpy(vvc.data() + at - 4, "vvc1", 4);
+  for (size_t at = 0; (at = FindBox(vvc, "heic", at)) != 0;)
+    std::memcpy(vvc.data() + at - 4, "vvic", 4);
+  for (size_t at = 0; (at = FindBox(vvc, "hvc1", at)) != 0;)
+    std::memcpy(vvc.data() + at - 4, "vvc1", 4);
   add("vvc", vvc, "coded with VVC, which this libheif");
 
   for (size_t i = 0; i < files.size(); ++i) {

@@ -93,13 +93,14 @@ inline bool WriteHeif(const std::string& path, const RasterImage& picture, const
   const int w = picture.Width();
   const int h = picture.Height();
   heif_image* image = nullptr;
-  const heif_chroma chroma = f.grey ? heif_chroma_monochrome
+  const heif_chroma chroma = f.grey           ? heif_chroma_monochrome
                              : f.bitDepth > 8 ? (f.alpha ? heif_chroma_interleaved_RRGGBBAA_LE
                                                          : heif_chroma_interleaved_RRGGBB_LE)
-                             : f.alpha ? heif_chroma_interleaved_RGBA
-                                       : heif_chroma_interleaved_RGB;
+                             : f.alpha        ? heif_chroma_interleaved_RGBA
+                                              : heif_chroma_interleaved_RGB;
   if (heif_image_create(w, h, f.grey ? heif_colorspace_monochrome : heif_colorspace_RGB, chroma,
-                        &image).code != heif_error_Ok) {
+                        &image)
+          .code != heif_error_Ok) {
     return false;
   }
   const heif_channel channel = f.grey ? heif_channel_Y : heif_channel_interleaved;
@@ -113,7 +114,9 @@ inline bool WriteHeif(const std::string& path, const RasterImage& picture, const
     uint8_t* to = plane + static_cast<ptrdiff_t>(stride) * y;
     for (int x = 0; x < w; ++x) {
       for (int c = 0; c < channels; ++c) {
-        const int value = f.grey ? from[3 * x + 1] : c < 3 ? from[3 * x + c] : (x * 255) / (w > 1 ? w - 1 : 1);
+        const int value = f.grey  ? from[3 * x + 1]
+                          : c < 3 ? from[3 * x + c]
+                                  : (x * 255) / (w > 1 ? w - 1 : 1);
         if (f.bitDepth > 8) {
           const int wide = (value << shift) | (value >> (8 - shift));
           to[2 * (x * channels + c)] = static_cast<uint8_t>(wide);
@@ -132,11 +135,13 @@ inline bool WriteHeif(const std::string& path, const RasterImage& picture, const
   heif_encoding_options* options = heif_encoding_options_alloc();
   options->image_orientation = f.orientation;
   heif_image_handle* handle = nullptr;
-  ok = ok && heif_context_encode_image(context, image, encoder, options, &handle).code == heif_error_Ok;
+  ok = ok &&
+       heif_context_encode_image(context, image, encoder, options, &handle).code == heif_error_Ok;
   // The Exif item holds the TIFF structure after a 4-byte offset, which libheif writes.
   if (ok && !f.exif.empty()) {
     ok = heif_context_add_exif_metadata(context, handle, f.exif.data() + 6,
-                                        static_cast<int>(f.exif.size() - 6)).code == heif_error_Ok;
+                                        static_cast<int>(f.exif.size() - 6))
+             .code == heif_error_Ok;
   }
   ok = ok && heif_context_write_to_file(context, path.c_str()).code == heif_error_Ok;
   heif_image_handle_release(handle);
@@ -150,9 +155,9 @@ inline bool WriteHeif(const std::string& path, const RasterImage& picture, const
 struct WebpFixture {
   bool lossless = false;
   float quality = 90;
-  bool alpha = false;           // a gradient alpha channel
-  std::vector<uint8_t> exif;    // written as the EXIF chunk, "Exif", 0, 0 dropped; empty: none
-  bool animated = false;        // a second frame of the picture inverted follows the first
+  bool alpha = false;         // a gradient alpha channel
+  std::vector<uint8_t> exif;  // written as the EXIF chunk, "Exif", 0, 0 dropped; empty: none
+  bool animated = false;      // a second frame of the picture inverted follows the first
 };
 
 inline std::vector<uint8_t> Interleaved(const RasterImage& picture, bool alpha, bool invert) {
@@ -165,7 +170,8 @@ inline std::vector<uint8_t> Interleaved(const RasterImage& picture, bool alpha, 
         const uint8_t v = picture.PictureRow(y)[3 * x + c];
         to[c] = invert ? static_cast<uint8_t>(255 - v) : v;
       }
-      if (alpha) to[3] = static_cast<uint8_t>((x * 255) / (picture.Width() > 1 ? picture.Width() - 1 : 1));
+      if (alpha)
+        to[3] = static_cast<uint8_t>((x * 255) / (picture.Width() > 1 ? picture.Width() - 1 : 1));
     }
   }
   return samples;
