@@ -31,6 +31,11 @@ inline bool WithinPixelCap(int64_t width, int64_t height, std::string& reason) {
 constexpr int64_t kPixelsPerFileByte = 512;
 constexpr int64_t kPixelsWithoutBacking = int64_t{1} << 20;
 
+// The most pixels a file of fileBytes is believed to hold by that ratio.
+inline int64_t BackedPixels(int64_t fileBytes) {
+  return kPixelsWithoutBacking + fileBytes * kPixelsPerFileByte;
+}
+
 // True when a file of fileBytes can hold width x height pixels by that ratio; the sizes are
 // those WithinPixelCap accepted.
 inline bool FileCanBackPixels(int64_t width, int64_t height, int64_t fileBytes) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +25,10 @@ namespace {
 // this or more; no HEVC or AV1 picture is wider. The primary image's area is held to the
 // pixel cap below, before anything is decoded.
 constexpr int kMaxSide = 65536;
+
+// A decoder's picture is its image's size padded to whole coding blocks (64 for HEVC and
+// AV1), above the side limit's strict bound.
+constexpr int64_t kCodingBlockMargin = 65;
 
 // An Exif item is a 4-byte offset and the TIFF structure; a real one is a few dozen KB.
 constexpr size_t kMaxExifBytes = size_t{1} << 20;
@@ -144,6 +149,9 @@ std::string LibraryReason(const heif_error& error, const std::vector<std::string
   while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
     message.pop_back();
   if (error.subcode == heif_suberror_End_of_data) return "HEIF file ends early (" + message + ")";
+  if (error.subcode == heif_suberror_Security_limit_exceeded) {
+    return "HEIF file too short for the pictures it declares (" + message + ")";
+  }
   return "HEIF: " + message;
 }
 
@@ -230,6 +238,18 @@ bool ReadHeif(const std::string& path, RasterImage& image, CImageFile& file,
     return Fail(reason, "HEIF file too short for its " + std::to_string(codedWidth) + " x " +
                             std::to_string(codedHeight) + " pixels");
   }
+  // Grids and overlays declare canvases of their own, met only while decoding; libheif
+  // holds each to its side limit, which from here on keeps any canvas within the pixels
+  // this file can back (the primary image's own sides, with their coding blocks, always
+  // pass).
+  const int shownWidth = heif_image_handle_get_width(primary);
+  const int shownHeight = heif_image_handle_get_height(primary);
+  const int64_t backed = std::min(kMaxImagePixels, BackedPixels(static_cast<int64_t>(data.size())));
+  const int64_t side =
+      std::max<int64_t>({static_cast<int64_t>(std::sqrt(static_cast<double>(backed))), codedWidth,
+                         codedHeight, shownWidth, shownHeight});
+  heif_context_set_maximum_image_size_limit(
+      context.get(), static_cast<int>(std::min<int64_t>(side + kCodingBlockMargin, kMaxSide)));
   const Codec* codec = AnnouncedCodec(brands);
   if (codec != nullptr && !heif_have_decoder_for_format(codec->format)) {
     return Fail(reason, MissingDecoder(codec->name));
