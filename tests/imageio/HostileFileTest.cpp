@@ -15,14 +15,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "CodecTestSupport.h"
 #include "JpegTestSupport.h"
+#include "PhoneFormatEncoders.h"
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
 
@@ -205,6 +208,51 @@ Bytes Png(uint32_t width, uint32_t height, const Bytes& idat) {
   return file;
 }
 
+// Phone and web files, made by the libraries' encoders.
+enum class Phone { Heic, Avif, Webp };
+
+ImageFormat FormatOf(Phone kind) { return kind == Phone::Webp ? FormatWebp : FormatHeif; }
+
+const char* NameOf(Phone kind) {
+  return kind == Phone::Heic ? "heic" : kind == Phone::Avif ? "avif" : "webp";
+}
+
+// The picture (a lossless WebP, a quick HEIC or AVIF) with an Exif block of `padding`
+// bytes of zeros after its signature.
+Bytes PhoneFile(Phone kind, const RasterImage& picture, size_t padding) {
+  std::vector<uint8_t> exif;
+  if (padding > 0) exif = {'E', 'x', 'i', 'f', 0, 0};
+  exif.resize(exif.size() + padding, 0);
+  if (kind == Phone::Webp) {
+    WebpFixture fixture;
+    fixture.lossless = true;
+    fixture.exif = exif;
+    return EncodeWebp(picture, fixture);
+  }
+  HeifFixture fixture;
+  fixture.codec = kind == Phone::Heic ? heif_compression_HEVC : heif_compression_AV1;
+  fixture.quality = 30;
+  fixture.fast = true;
+  fixture.exif = exif;
+  ScratchFolder folder;
+  const std::string path = folder.File("phone");
+  return WriteHeif(path, picture, fixture) ? ReadBytes(path) : Bytes();
+}
+
+// A flat 2500 x 2500 picture in a file of about `bytes` bytes: the readers believe 6.25
+// megapixels of a file of more than 10160 bytes (a megapixel, then 512 pixels a byte).
+Bytes LargestSmallFile(Phone kind, size_t bytes) {
+  MemoryImage flat;
+  if (!flat.Create(2500, 2500, Rgb, Depth8u, TopDown)) return {};
+  for (int y = 0; y < flat.Height(); ++y) std::memset(flat.PictureRow(y), 120, 3 * 2500);
+  // The container's entries for the Exif block cost a few bytes more: one correction.
+  const int64_t bare = static_cast<int64_t>(PhoneFile(kind, flat, 0).size());
+  int64_t padding = std::max<int64_t>(static_cast<int64_t>(bytes) - bare - 64, 1);
+  padding += static_cast<int64_t>(bytes) -
+             static_cast<int64_t>(PhoneFile(kind, flat, static_cast<size_t>(padding)).size());
+  return PhoneFile(kind, flat, static_cast<size_t>(std::max<int64_t>(padding, 1)));
+}
+
 struct HostileFile {
   const char* name;
   ImageFormat format;
@@ -319,6 +367,34 @@ std::vector<HostileFile> HostileFiles() {
   for (int k = 0; k < 6; ++k) Append32(bmp, 0, false);
   bmp.resize(bmp.size() + 1000, 0);
   files.push_back({"bmp_16000", FormatBmp, bmp, "BMP"});
+
+  // HEIF and WebP pictures whose headers claim more than their entropy-coded data can hold.
+  MemoryImage small;
+  if (small.Create(64, 48, Rgb, Depth8u, TopDown)) FillBlocks(small);
+  for (const uint32_t claim : {16000u, 60000u}) {
+    Bytes heic = PhoneFile(Phone::Heic, small, 0);
+    for (size_t at = 4; at + 16 <= heic.size(); ++at) {
+      if (std::memcmp(heic.data() + at, "ispe", 4) != 0) continue;
+      for (const size_t k : {at + 8, at + 12}) {
+        Put16(heic, k, claim >> 16, true);
+        Put16(heic, k + 2, claim & 0xFFFF, true);
+      }
+    }
+    files.push_back({claim == 16000u ? "heic_claims_16000" : "heic_claims_60000", FormatHeif,
+                     heic,
+                     claim == 16000u ? "HEIF file too short" : "over the 268-megapixel limit"});
+  }
+  Bytes webp = PhoneFile(Phone::Webp, small, 0);
+  if (webp.size() > 25) {
+    webp[21] = webp[22] = webp[23] = 0xFF;  // 14 bits of width, then of height, minus one
+    webp[24] = static_cast<uint8_t>(webp[24] | 0x0F);
+  }
+  files.push_back({"webp_claims_16384", FormatWebp, webp, "WebP file too short"});
+  // The largest flat pictures a file of 10 KB may hold, a few bytes short.
+  files.push_back({"heic_2500_short", FormatHeif, LargestSmallFile(Phone::Heic, 10150),
+                   "HEIF file too short for its 2500 x 2500 pixels"});
+  files.push_back({"webp_2500_short", FormatWebp, LargestSmallFile(Phone::Webp, 10150),
+                   "WebP file too short for its 2500 x 2500 pixels"});
   return files;
 }
 
@@ -397,6 +473,28 @@ TEST(HostileFiles, EachEndsInACleanFalseWithinTheMemoryBudget) {
     EXPECT_TRUE(load.exited) << "killed by signal " << -load.status;
     EXPECT_EQ(load.status, 0) << "the load succeeded";
     EXPECT_NE(load.reason.find(hostile.reason), std::string::npos) << load.reason;
+  }
+}
+
+// The largest pictures a file under 10 KB may hold decode within 300 MB; each prints its
+// time too.
+TEST(HostileFiles, LargestPicturesOfASmallFileStayWithinTheBound) {
+  ScratchFolder folder;
+  for (const Phone kind : {Phone::Heic, Phone::Avif, Phone::Webp}) {
+    SCOPED_TRACE(NameOf(kind));
+    const Bytes bytes = LargestSmallFile(kind, 10200);
+    ASSERT_GT(bytes.size(), 10160u);
+    ASSERT_LT(bytes.size(), 10240u);
+    const std::string path = folder.File("largest");
+    WriteBytes(path, bytes);
+    const ChildLoad load = LoadInChild(path, FormatOf(kind));
+    std::printf("%s_2500%22s %7zu bytes  %7.1f MB address space  %7.1f MB resident  %6.3f s\n",
+                NameOf(kind), "", bytes.size(), load.addressSpaceKb / 1024.0,
+                load.residentKb / 1024.0, load.seconds);
+    EXPECT_EQ(load.status, 1) << load.reason;
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LE(load.residentKb, 300 * 1024);
+#endif
   }
 }
 

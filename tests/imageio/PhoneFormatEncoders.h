@@ -86,6 +86,7 @@ struct HeifFixture {
   bool alpha = false;         // a gradient alpha plane
   bool grey = false;          // the green samples as a monochrome picture
   int bitDepth = 8;           // 10 or 12: samples scaled up
+  bool fast = false;          // the encoder's fastest setting, for large pictures
 };
 
 // Encodes an Rgb Depth8u picture into path; false when the library refuses.
@@ -132,6 +133,11 @@ inline bool WriteHeif(const std::string& path, const RasterImage& picture, const
   ok = plane != nullptr &&
        heif_context_get_encoder_for_format(context, f.codec, &encoder).code == heif_error_Ok &&
        heif_encoder_set_lossy_quality(encoder, f.quality).code == heif_error_Ok;
+  if (ok && f.fast) {
+    const bool hevc = f.codec == heif_compression_HEVC;
+    ok = heif_encoder_set_parameter(encoder, hevc ? "preset" : "speed", hevc ? "ultrafast" : "9")
+             .code == heif_error_Ok;
+  }
   heif_encoding_options* options = heif_encoding_options_alloc();
   options->image_orientation = f.orientation;
   heif_image_handle* handle = nullptr;
