@@ -15,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!file.Hold(data, size)) return 0;
   MemoryImage image;
   CImageFile codec;
+#ifdef ORV_FUZZ_UPRIGHT_BY_LENGTH
+  codec.SetDecodeRegion(PhotoRegion{}, size % 2 != 0);
+#endif
   if (codec.Load(file.Path(), image, ORV_FUZZ_FORMAT, LoadKeepApp1 | LoadEstimateQuality)) {
     // Read every sample: a row table entry pointing outside the pixels faults here.
     const int rowBytes = image.Width() * image.BytesPerPixel();
