@@ -8,6 +8,7 @@
 #   scripts/bench.sh paint                   the views' paint beside a plain drawImage only
 #   scripts/bench.sh dialog                  the dialog's open command and a size change only
 #   scripts/bench.sh smooth                  the smooth build beside ImageMagick only
+#   scripts/bench.sh phone                   the HEIC and WebP decodes beside their tools only
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-"$here/build-bench"}
@@ -157,6 +158,37 @@ smooth() {
   "$build/bench/geometry/bench_smooth"
 }
 
+# A 12-megapixel HEIC and WebP opened as the dialog opens them, beside heif-convert to raw
+# pixels, the bare libheif decode, dwebp and libwebp's simple decode; medians of interleaved
+# repetitions, with the machine's load before and after.
+phone() {
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON >/dev/null
+  cmake --build "$build" --target bench_phone -j4
+  local load_before
+  load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+  "$build/bench/phone/bench_phone" --benchmark_repetitions="${BENCH_PHONE_REPETITIONS:-9}" \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+    --benchmark_out="$build/phone.json"
+  python3 - "$build/phone.json" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)" "$(nproc)" <<'PY'
+import json, sys
+median = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
+          if b.get("aggregate_name") == "median"}
+print()
+print("load average before: %s, after: %s, on %s cores" % (sys.argv[2], sys.argv[3], sys.argv[4]))
+for ours, peer, what in (("BM_Heic_CImageFile", "BM_Heic_HeifConvert", "HEIC / heif-convert to raw pixels"),
+                         ("BM_Heic_CImageFile", "BM_Heic_Libheif", "HEIC / bare libheif decode"),
+                         ("BM_Webp_CImageFile", "BM_Webp_Dwebp", "WebP / dwebp"),
+                         ("BM_Webp_CImageFile", "BM_Webp_Libwebp", "WebP / WebPDecodeRGB")):
+    print("%-36s %.2f (%.0f ms / %.0f ms, medians; goal 1.1)"
+          % (what, median[ours] / median[peer], median[ours], median[peer]))
+PY
+}
+
+if [ "${1:-}" = phone ]; then
+  phone
+  exit 0
+fi
+
 if [ "${1:-}" = dialog ]; then
   dialog
   exit 0
@@ -201,4 +233,5 @@ for turn in (3, 6, 8):
 PY
 paint
 dialog
+phone
 end_to_end
