@@ -225,23 +225,6 @@ bool ExtensionFromOutput(const std::string& output, std::string& extension) {
   return true;
 }
 
-// Whether covering the outline at the face's ratio meets a side limit: the smallest
-// texture of that ratio that covers the outline's extents has a side outside 2..2048.
-bool CoveringSizeLimited(const std::vector<Point>& ordered, int faceWidth, int faceHeight) {
-  if (ordered.size() < 4) return false;
-  const int64_t w0 = int64_t{ordered[1].x} - ordered[0].x;
-  const int64_t h0 = int64_t{ordered[3].y} - ordered[0].y;
-  double width = static_cast<double>(w0);
-  double height = static_cast<double>(h0);
-  if (faceWidth * h0 >= faceHeight * w0) {
-    width = RoundHalfUp(double(faceWidth) * h0 / faceHeight);
-  } else {
-    height = RoundHalfUp(double(faceHeight) * w0 / faceWidth);
-  }
-  const auto within = [](double v) { return v >= kMinTextureSize && v <= kMaxTextureSize; };
-  return !within(width) || !within(height);
-}
-
 }  // namespace
 
 RowSplitter SplitterOver(WorkerPool& pool) {
@@ -401,23 +384,16 @@ int MakeTexture(CliDialog& run, const TextureRequest& request, CliResult& result
   if (const int status = run.PlaceOutline(request.corners, path); status >= 0) return status;
   if (dialog.TextureState() != CTextureDlg::kPresent)
     return ReportError(path, run.FailureReason(), kExitFailure);
-  bool limited = CoveringSizeLimited(dialog.Outline().orderedCorners, request.faceWidth,
-                                     request.faceHeight);
   if (request.explicitSize) {
-    limited = !WithinTextureLimits(request.sizeWidth) || !WithinTextureLimits(request.sizeHeight);
     dialog.BuildTexture(request.sizeWidth, request.sizeHeight, SizeMode::Explicit, 0);
     dialog.SyncRatioFromSize();
   }
   if (request.guess && dialog.TextureState() == CTextureDlg::kPresent) {
-    // Guess keeps the width and derives the height; one outside the limits makes the
-    // rule fit the size anew.
-    int width = 0;
-    ReadSizeText(dialog.Fields().widthText, width);
-    const double derived = width / dialog.GuessedRatio();
-    if (!(derived >= kMinTextureSize && derived < kMaxTextureSize + 1)) limited = true;
+    // Guess keeps the width and derives the height.
     run.Window().Controls().fixedSide = FixWidth;
     dialog.OnGuess();
   }
+  const bool limited = dialog.SizeFitted();
   if (dialog.TextureState() != CTextureDlg::kPresent)
     return ReportError(path, run.FailureReason(), kExitFailure);
 

@@ -343,6 +343,7 @@ bool CTextureDlg::RunPreviewBuild(int a, int b, SizeMode mode, int force, bool& 
     return true;
   }
   TextureSize size = ResolveTextureSize(a, b, mode, outline_.orderedCorners);
+  sizeFitted_ = size.fitted;
   fields_.widthText = SizeText(size.width);
   fields_.heightText = SizeText(size.height);
   if (!force && size.width == outline_.builtWidth && size.height == outline_.builtHeight) {

@@ -222,6 +222,10 @@ class CTextureDlg {
   const DibImage& TextureImage() const { return texture_; }
   int32_t SourceState() const { return sourceState_; }
   int32_t TextureState() const { return textureState_; }
+  // Whether the size limits shaped the texture size shown: the last build's requested or
+  // covering size had a side outside 2..2048, or Guess or Original derived such a side
+  // from the size it kept (or kept a side that was itself fitted).
+  bool SizeFitted() const { return sizeFitted_; }
   int32_t SourceWidth() const { return sourceWidth_; }
   int32_t SourceHeight() const { return sourceHeight_; }
   double FocalLength() const { return focalLength_; }
@@ -343,6 +347,7 @@ class CTextureDlg {
   Quadrangle outline_;
   QuadrangleHistory history_;
   int32_t textureState_ = kNone;
+  bool sizeFitted_ = false;
   DibImage texture_;
   int32_t constructionGuard_ = 0;
 

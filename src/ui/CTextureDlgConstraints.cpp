@@ -347,6 +347,7 @@ void CTextureDlg::RatioCommand(bool guess) {
 
   bool fixWidth = fields_.fixedSide == FixWidth;
   int derived = fixWidth ? TruncSide(width / ratio) : TruncSide(height * ratio);
+  const bool keptFitted = sizeFitted_;
   if (!TakeDerivedSide(!fixWidth, derived, width, height)) {
     platform::MessageAnswer answer =
         Ask(guess ? kGuessQuestion : kOriginalQuestion, kGuessCaption,
@@ -359,6 +360,7 @@ void CTextureDlg::RatioCommand(bool guess) {
         BuildTexture(width, derived, SizeMode::FromOutline, 0);
       else
         BuildTexture(derived, height, SizeMode::FromOutline, 0);
+      sizeFitted_ = true;  // the derived side was outside the limits
       SyncRatioFromSize();
       KeepShownSize();
       if (guess) history_.Push(outline_);
@@ -368,6 +370,7 @@ void CTextureDlg::RatioCommand(bool guess) {
   if (!guess && automaticModelChange_) fields_.modelChange = DoNotChange;
   ShowFields();
   BuildTexture(width, height, SizeMode::Explicit, 0);
+  sizeFitted_ = sizeFitted_ || keptFitted;
   SyncRatioFromSize();
   history_.Push(outline_);
 }

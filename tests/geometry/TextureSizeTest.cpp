@@ -40,7 +40,7 @@ struct SizeCase {
   int a, b;
   SizeMode mode;
   int w0, h0;  // outline extents
-  TextureSize expected;
+  TextureSize expected;  // fitted: the limits changed the requested or the covering size
 };
 
 class ResolveSize : public testing::TestWithParam<SizeCase> {};
@@ -51,6 +51,7 @@ TEST_P(ResolveSize, GivesTheExpectedSize) {
   const TextureSize size = ResolveTextureSize(c.a, c.b, c.mode, corners);
   EXPECT_EQ(size.width, c.expected.width);
   EXPECT_EQ(size.height, c.expected.height);
+  EXPECT_EQ(size.fitted, c.expected.fitted);
 }
 
 constexpr SizeMode kExplicit = SizeMode::Explicit;
@@ -60,21 +61,27 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ResolveSize,
     testing::Values(
         SizeCase{"ExplicitWithinLimits", 300, 200, kExplicit, 0, 0, {300, 200}},
-        SizeCase{"ExplicitWideLimitsWidth", 3000, 1000, kExplicit, 0, 0, {2048, 683}},
-        SizeCase{"ExplicitTallLimitsHeight", 1000, 3000, kExplicit, 0, 0, {683, 2048}},
-        SizeCase{"ExplicitNarrowRaisesWidth", 1, 1000, kExplicit, 0, 0, {2, 2000}},
-        SizeCase{"ExplicitBothBeyond", 5000, 4000, kExplicit, 0, 0, {2048, 1638}},
-        SizeCase{"ExplicitRatioTooWide", 5000, 2, kExplicit, 0, 0, {2048, 2}},
-        SizeCase{"ExplicitZeroHeight", 100, 0, kExplicit, 0, 0, {2048, 2}},
-        SizeCase{"ExplicitZeroBoth", 0, 0, kExplicit, 0, 0, {2, 2}},
+        SizeCase{"ExplicitWideLimitsWidth", 3000, 1000, kExplicit, 0, 0, {2048, 683, true}},
+        SizeCase{"ExplicitTallLimitsHeight", 1000, 3000, kExplicit, 0, 0, {683, 2048, true}},
+        SizeCase{"ExplicitNarrowRaisesWidth", 1, 1000, kExplicit, 0, 0, {2, 2000, true}},
+        SizeCase{"ExplicitBothBeyond", 5000, 4000, kExplicit, 0, 0, {2048, 1638, true}},
+        SizeCase{"ExplicitRatioTooWide", 5000, 2, kExplicit, 0, 0, {2048, 2, true}},
+        SizeCase{"ExplicitZeroHeight", 100, 0, kExplicit, 0, 0, {2048, 2, true}},
+        SizeCase{"ExplicitZeroBoth", 0, 0, kExplicit, 0, 0, {2, 2, true}},
         SizeCase{"OutlineFaceFourByThree", 4, 3, kOutline, 400, 300, {400, 300}},
         SizeCase{"OutlineSquareFace", 1, 1, kOutline, 400, 300, {400, 400}},
         SizeCase{"OutlineTwoByOneFace", 2, 1, kOutline, 400, 300, {600, 300}},
-        SizeCase{"OutlineTooWide", 2, 1, kOutline, 2800, 1000, {2048, 1024}},
-        SizeCase{"OutlineHeightDrivesPastLimit", 3, 1, kOutline, 400, 1000, {2048, 683}},
-        SizeCase{"OutlineTallBeyondBoth", 1, 2, kOutline, 3000, 3000, {1024, 2048}},
-        SizeCase{"OutlineTinyRaisedToTwo", 1, 1, kOutline, 1, 1, {2, 2}},
-        SizeCase{"OutlineZeroFaceHeight", 5, 0, kOutline, 400, 300, {2048, 2}}),
+        SizeCase{"OutlineTooWide", 2, 1, kOutline, 2800, 1000, {2048, 1024, true}},
+        SizeCase{"OutlineHeightDrivesPastLimit", 3, 1, kOutline, 400, 1000, {2048, 683, true}},
+        SizeCase{"OutlineTallBeyondBoth", 1, 2, kOutline, 3000, 3000, {1024, 2048, true}},
+        SizeCase{"OutlineTinyRaisedToTwo", 1, 1, kOutline, 1, 1, {2, 2, true}},
+        SizeCase{"OutlineZeroFaceHeight", 5, 0, kOutline, 400, 300, {2048, 2, true}},
+        SizeCase{"ExplicitAtBothLimits", 2048, 2, kExplicit, 0, 0, {2048, 2}},
+        SizeCase{"OutlineCoversAtTheLimit", 1, 1, kOutline, 2048, 2048, {2048, 2048}},
+        // The height should cover (4 x 1) but lies below the limits: the width covers instead.
+        SizeCase{"OutlineFlatHeightBelowLimit", 4, 1, kOutline, 3, 1, {8, 2, true}},
+        SizeCase{"OutlineWidthCoversPastLimit", 4, 1, kOutline, 2400, 300, {2048, 512, true}},
+        SizeCase{"OutlineWidthCoversTallFace", 1, 2, kOutline, 400, 300, {400, 800}}),
     [](const testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
 
 TEST(ResolveSize, FromOutlineWithoutCornersStaysWithinLimits) {

@@ -258,6 +258,7 @@ struct RatioCommandCase {
   bool asked;
   int modelChange;
   int pushes;
+  bool fitted;  // the derived side was outside the limits
 };
 
 class RatioCommandTest : public DialogTest,
@@ -285,6 +286,7 @@ TEST_P(RatioCommandTest, SetsTheRatioOrAsks) {
   EXPECT_EQ(Shown().heightText, c.height ? c.height : std::to_string(static_cast<int>(300 / g)));
   EXPECT_EQ(Shown().modelChange, c.modelChange);
   EXPECT_EQ(dlg.History().Count() - count, c.pushes);
+  EXPECT_EQ(dlg.SizeFitted(), c.fitted);
   // The outline keeps the size shown: a refused entry comes back to it.
   EXPECT_EQ(dlg.Outline().widthText, Shown().widthText);
   EXPECT_EQ(dlg.Outline().heightText, Shown().heightText);
@@ -308,19 +310,19 @@ INSTANTIATE_TEST_SUITE_P(
         // The guessed ratio of the upright rectangle is 4:3 to rounding; nullptr sides are
         // the truncated quotient by the guessed ratio.
         RatioCommandCase{"GuessFixWidth", true, 0, 4, 3, MessageAnswer::No, "300", nullptr, false,
-                         ChangeHeight, 1},
+                         ChangeHeight, 1, false},
         RatioCommandCase{"GuessFixHeight", true, 1, 4, 3, MessageAnswer::No, nullptr, "150", false,
-                         ChangeWidth, 1},
+                         ChangeWidth, 1, false},
         RatioCommandCase{"OriginalSquare", false, 0, 5, 5, MessageAnswer::No, "300", "300", false,
-                         DoNotChange, 1},
+                         DoNotChange, 1, false},
         // A face 1:10 would need a height of 2999: the question; No keeps the size.
         RatioCommandCase{"OriginalRefused", false, 0, 1, 10, MessageAnswer::No, "300", "150",
-                         true, DoNotChange, 1},
+                         true, DoNotChange, 1, false},
         // Yes covers the outline at ratio 300 / 2999 within the limits; Original pushes nothing.
         RatioCommandCase{"OriginalResized", false, 0, 1, 10, MessageAnswer::Yes, "205", "2048",
-                         true, DoNotChange, 0},
+                         true, DoNotChange, 0, true},
         RatioCommandCase{"OriginalFixHeightResized", false, 1, 20, 1, MessageAnswer::Yes, "2048",
-                         "102", true, DoNotChange, 0}),
+                         "102", true, DoNotChange, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DialogTest, GuessBeyondTheLimitsAsksAndResizesOnYes) {
@@ -336,6 +338,7 @@ TEST_F(DialogTest, GuessBeyondTheLimitsAsksAndResizesOnYes) {
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].caption, "Guess Ratio");
   EXPECT_EQ(ShownSize(), "2048x2");
+  EXPECT_TRUE(dlg.SizeFitted());
   EXPECT_EQ(dlg.History().Count(), count + 1);
   // Undo and redo bring back the size with its ratio.
   const std::string ratio = Shown().ratioText;
