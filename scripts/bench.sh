@@ -9,6 +9,9 @@
 #   scripts/bench.sh dialog                  the dialog's open command and a size change only
 #   scripts/bench.sh smooth                  the smooth build beside ImageMagick only
 #   scripts/bench.sh phone                   the HEIC and WebP decodes beside their tools only
+#   scripts/bench.sh table                   orv beside OpenCV, libvips and ImageMagick on
+#                                            JPEG, PNG and TIFF inputs, orv info beside djpeg,
+#                                            the cost per megapixel from 6 to 100 MP
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-"$here/build-bench"}
@@ -97,6 +100,105 @@ for name in ("orv", "orv-whole"):
           % (name, peak[name] / 1024, peak[name] / 1024 / (photo + texture), photo, texture))
 if "orv-baseline" in runs:
     print("orv / orv-baseline %.2f" % (best["orv"] / best["orv-baseline"]))
+PY
+}
+
+# The comparison table: every command once a round, rounds interleaved (BENCH_ROUNDS, 11
+# by default), medians of wall time and peak memory; ratios are orv / peer, below 1 faster.
+table() {
+  install_peers
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON >/dev/null
+  cmake --build "$build" --target orv bench_e2e_photo bench_e2e_opencv bench_e2e_vips -j4
+  local work="$build/table"
+  mkdir -p "$work"
+  local make="$build/bench/e2e/bench_e2e_photo"
+  [ -f "$work/corners-24" ] || "$make" "$work/p24.jpg" 6000 4000 >"$work/corners-24"
+  [ -f "$work/p24.png" ] || "$make" "$work/p24.png" 6000 4000 >/dev/null
+  [ -f "$work/p24.tif" ] || "$make" "$work/p24.tif" 6000 4000 >/dev/null
+  for size in "3000 2000 6" "4243 2828 12" "8660 5774 50" "12000 8000 96"; do
+    read -r w h mp <<<"$size"
+    [ -f "$work/corners-$mp" ] || "$make" "$work/p$mp.jpg" "$w" "$h" >"$work/corners-$mp"
+  done
+  local magick
+  magick=$(command -v convert-im6.q16 || command -v convert)
+  python3 - "$build" "$work" "$magick" "${BENCH_ROUNDS:-11}" "$here/bench/e2e/interleaved.py" <<'PY'
+import json, os, subprocess, sys
+build, work, magick, rounds, runner = sys.argv[1:6]
+orv = build + "/bin/orv"
+def corners(mp):
+    return open("%s/corners-%s" % (work, mp)).read().split()
+def size_of(mp):
+    return {"6": (3000, 2000), "12": (4243, 2828), "24": (6000, 4000), "50": (8660, 5774),
+            "96": (12000, 8000)}[mp]
+def jobs_for(key, photo, c, peers):
+    out = work + "/out-" + key
+    jobs = [{"name": key + ":orv", "cmd": [orv, "texture", photo, "--corners"] + c +
+             ["--size", "2048x2048", "-o", out + "-orv.jpg"]}]
+    if "opencv" in peers:
+        jobs.append({"name": key + ":opencv", "cmd": [build + "/bench/e2e/bench_e2e_opencv", photo,
+                     out + "-cv.jpg", "2048", "2048"] + c})
+    if "vips" in peers:
+        jobs.append({"name": key + ":vips", "cmd": [build + "/bench/e2e/bench_e2e_vips", photo,
+                     out + "-vips.jpg", "2048", "2048"] + c})
+    if "magick" in peers:
+        points = " ".join("%s %s" % (p, t) for p, t in
+                          zip(c, ["0,0", "2047,0", "2047,2047", "0,2047"]))
+        jobs.append({"name": key + ":magick", "cmd": [magick, photo, "-virtual-pixel", "black",
+                     "-filter", "point", "-interpolate", "bilinear",
+                     "-define", "distort:viewport=2048x2048+0+0", "-distort", "Perspective",
+                     points, "+repage", "-quality", "95", out + "-im.jpg"]})
+    return jobs
+all3 = ("opencv", "vips", "magick")
+w24, h24 = size_of("24")
+whole = ["0,0", "%d,0" % (w24 - 1), "%d,%d" % (w24 - 1, h24 - 1), "0,%d" % (h24 - 1)]
+jobs = (jobs_for("jpeg-wall", work + "/p24.jpg", corners("24"), all3) +
+        jobs_for("jpeg-whole", work + "/p24.jpg", whole, all3) +
+        jobs_for("png", work + "/p24.png", corners("24"), all3) +
+        jobs_for("tiff", work + "/p24.tif", corners("24"), all3) +
+        jobs_for("jpeg-96mp", work + "/p96.jpg", corners("96"), ("opencv", "vips")))
+for mp in ("6", "12", "50"):
+    jobs += jobs_for("jpeg-%smp" % mp, "%s/p%s.jpg" % (work, mp), corners(mp), ())
+jobs += [{"name": "info", "cmd": [orv, "info", work + "/p24.jpg"]},
+         {"name": "djpeg", "cmd": ["djpeg", "-outfile", os.devnull, work + "/p24.jpg"]},
+         {"name": "help", "cmd": [orv, "--help"]},
+         {"name": "j1", "cmd": [orv, "texture", work + "/p24.jpg", "--corners"] + corners("24") +
+          ["--size", "2048x2048", "-o", work + "/out-j1.jpg", "-j", "1"]},
+         {"name": "area", "cmd": [orv, "texture", work + "/p96.jpg", "--corners"] + corners("96") +
+          ["--size", "2048x2048", "--filter", "area", "-o", work + "/out-area.jpg"]}]
+json.dump(jobs, open(work + "/jobs.json", "w"))
+subprocess.run([sys.executable, runner, rounds, work + "/jobs.json", work + "/result.json"],
+               check=True)
+r = json.load(open(work + "/result.json"))
+med = lambda name: r[name]["median"]
+print()
+print("load average at the end: %.1f %.1f %.1f on %d cores (shared machine: read with care)"
+      % (os.getloadavg() + (os.cpu_count(),)))
+print("medians of %s interleaved rounds; ratio orv / peer, below 1 faster" % rounds)
+print("%-12s %9s %9s %9s %9s %9s %9s %9s" % ("input", "orv ms", "/opencv", "/libvips",
+                                              "/magick", "orv MB", "opencv MB", "libvips MB"))
+for key in ("jpeg-wall", "jpeg-whole", "png", "tiff", "jpeg-96mp"):
+    o = med(key + ":orv")
+    cells = []
+    for peer in ("opencv", "vips", "magick"):
+        name = key + ":" + peer
+        cells.append("%9.2f" % (o / med(name)) if name in r else "%9s" % "-")
+    print("%-12s %9.0f %s %9.0f %9.0f %9.0f" % (key, o * 1e3, " ".join(cells),
+                                                 r[key + ":orv"]["peak_kib"] / 1024,
+                                                 r[key + ":opencv"]["peak_kib"] / 1024,
+                                                 r[key + ":vips"]["peak_kib"] / 1024))
+print("peak memory, PNG / JPEG job %.2f, TIFF / JPEG job %.2f"
+      % (r["png:orv"]["peak_kib"] / r["jpeg-wall:orv"]["peak_kib"],
+         r["tiff:orv"]["peak_kib"] / r["jpeg-wall:orv"]["peak_kib"]))
+print("orv info / djpeg (24 MP): %.3f (%.1f ms / %.1f ms); orv --help %.1f ms"
+      % (med("info") / med("djpeg"), med("info") * 1e3, med("djpeg") * 1e3, med("help") * 1e3))
+print("orv texture -j 1 / default threads: %.2f" % (med("j1") / med("jpeg-wall:orv")))
+print("area filter / bilinear, 12000 x 8000: %.2f" % (med("area") / med("jpeg-96mp:orv")))
+base = med("jpeg-wall:orv") / 24
+per_mp = []
+for mp in ("6", "12", "24", "50", "96"):
+    name = "jpeg-wall:orv" if mp == "24" else "jpeg-%smp:orv" % mp
+    per_mp.append("%s MP %.2f" % (mp, med(name) / float(mp) / base))
+print("cost per megapixel / at 24 MP: " + "  ".join(per_mp))
 PY
 }
 
@@ -204,6 +306,11 @@ if [ "${1:-}" = e2e ]; then
   exit 0
 fi
 
+if [ "${1:-}" = table ]; then
+  table
+  exit 0
+fi
+
 if [ "${1:-}" = smooth ]; then
   smooth
   exit 0
@@ -235,3 +342,4 @@ paint
 dialog
 phone
 end_to_end
+table

@@ -1,22 +1,51 @@
 // Writes the photograph of the end-to-end benchmark: the sample facade drawn at 6000 x 4000
-// with pixel noise, so that the entropy coder has a real photograph's work, as a JPEG of
-// quality 92; prints the wall's four corners as --corners values.
+// (or the size given) with pixel noise, so that the entropy coder has a real photograph's
+// work, as a JPEG of quality 92 with its Exif block, a PNG of compression 6 or an
+// uncompressed TIFF, by OUT's extension; prints the wall's four corners as --corners values.
+#include <png.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "SamplePhoto.h"
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
 
+namespace {
+
+bool WritePng(const char* path, const RasterImage& photo) {
+  std::FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_compression_level(png, 6);
+  png_set_IHDR(png, info, photo.Width(), photo.Height(), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < photo.Height(); ++y) png_write_row(png, photo.PictureRow(y));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: bench_e2e_photo OUT.jpg\n");
+  if (argc != 2 && argc != 4) {
+    std::fprintf(stderr, "usage: bench_e2e_photo OUT.jpg|OUT.png|OUT.tif [WIDTH HEIGHT]\n");
     return 2;
   }
   SampleCamera camera;
-  camera.pixelWidth = 6000;
-  camera.pixelHeight = 4000;
-  camera.planeXResolution = camera.planeXResolution * 6000 / 1600;
+  camera.pixelWidth = argc == 4 ? static_cast<uint32_t>(std::atoi(argv[2])) : 6000;
+  camera.pixelHeight = argc == 4 ? static_cast<uint32_t>(std::atoi(argv[3])) : 4000;
+  camera.planeXResolution = camera.planeXResolution * camera.pixelWidth / 1600;
   MemoryImage photo;
   Point corners[4];
   if (!DrawSamplePhoto(camera, SampleScene(), photo, corners)) return 1;
@@ -29,9 +58,18 @@ int main(int argc, char** argv) {
       row[k] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
     }
   }
-  CImageFile file;
-  file.SetApp1Block(MakeExifBlock(camera));
-  if (!file.Save(argv[1], photo, FormatJpeg, 92, SaveWriteApp1)) return 1;
+  const std::string out = argv[1];
+  const std::string extension = out.size() > 4 ? out.substr(out.size() - 4) : "";
+  if (extension == ".png") {
+    if (!WritePng(argv[1], photo)) return 1;
+  } else if (extension == ".tif") {
+    CImageFile file;
+    if (!file.Save(argv[1], photo, FormatTiff, 100, 0)) return 1;
+  } else {
+    CImageFile file;
+    file.SetApp1Block(MakeExifBlock(camera));
+    if (!file.Save(argv[1], photo, FormatJpeg, 92, SaveWriteApp1)) return 1;
+  }
   for (const Point& p : corners) std::printf("%d,%d ", p.x, p.y);
   std::printf("\n");
   return 0;
