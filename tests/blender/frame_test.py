@@ -93,6 +93,12 @@ for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
 said = support.photo_texture()
 check(said is not None and "No display" in said, "no display: %r" % said)
 os.environ["QT_QPA_PLATFORM"] = "offscreen"
+# A run that ends without a texture says why, where the module tells; a cancel says nothing.
+for outcome, told in ((3, "No display"), (4, "open already"), (5, "failed"), (2, None)):
+    module.use(support.GivenResult(accepted=False, outcome=outcome))
+    said = support.photo_texture()
+    check(said is None if told is None else (said is not None and told in said),
+          "outcome %d: %r" % (outcome, said))
 module.use(None)
 missing = "/nonexistent/liborvmorvandel.so"
 bpy.context.preferences.addons.new().module = "orv_morvandel"

@@ -96,8 +96,9 @@ def edit_bmesh(obj):
 class GivenResult:
     """A module that ends every run with the result given, recording the face size it got."""
 
-    def __init__(self, accepted=False, path="", size=(0, 0), change=0):
+    def __init__(self, accepted=False, path="", size=(0, 0), change=0, outcome=None):
         self.accepted, self.path, self.size, self.change = accepted, path, size, change
+        self.ended = outcome
         self.runs = []
         self.unloaded = False
 
@@ -107,6 +108,9 @@ class GivenResult:
     def run(self, width, height):
         self.runs.append((width, height))
         return self.accepted
+
+    def outcome(self):
+        return self.ended
 
     def texture_file(self):
         return self.path if self.accepted else ""

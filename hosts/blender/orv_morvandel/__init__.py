@@ -17,6 +17,14 @@ bl_info = {
 }
 
 
+# What the operator says when a run ended without a texture for a reason the user should know.
+_NOT_ACCEPTED = {
+    module.OUTCOME_NO_DISPLAY: "No display could be opened for the photo texture dialog",
+    module.OUTCOME_ALREADY_RUNNING: "The photo texture dialog is open already",
+    module.OUTCOME_FAILED: "The photo texture dialog failed; no texture was made",
+}
+
+
 def display_available():
     return any(os.environ.get(name) for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"))
 
@@ -73,6 +81,9 @@ class MESH_OT_orv_photo_texture(bpy.types.Operator):
             self.report({"ERROR"}, str(error))
             return {"CANCELLED"}
         if not dialog.run(*face_frame.size_integers(frame.width, frame.height)):
+            outcome = dialog.outcome() if hasattr(dialog, "outcome") else None
+            if outcome in _NOT_ACCEPTED:
+                self.report({"ERROR"}, _NOT_ACCEPTED[outcome])
             return {"CANCELLED"}
         path = dialog.texture_file()
         if not path or not os.path.isfile(path):

@@ -10,6 +10,9 @@ except ImportError:  # the sources used as they are, without a build
 
 MODULE_NAME = "liborvmorvandel.so"
 
+# How a run ended, as the module's optional DLLGetRunOutcome says.
+OUTCOME_CANCELLED, OUTCOME_NO_DISPLAY, OUTCOME_ALREADY_RUNNING, OUTCOME_FAILED = 2, 3, 4, 5
+
 
 class ModuleError(Exception):
     """The module could not be loaded; the message names the path tried."""
@@ -35,6 +38,9 @@ class Module:
             lib.DLLIsChangeModel.restype = ctypes.c_int32
         except AttributeError as error:
             raise ModuleError("%s is not the photo texture module: %s" % (path, error)) from None
+        self._outcome = getattr(lib, "DLLGetRunOutcome", None)
+        if self._outcome is not None:
+            self._outcome.restype = ctypes.c_int32
         self._set_host_name = getattr(lib, "DLLSetHostName", None)
         if self._set_host_name is not None:
             self._set_host_name.argtypes = [ctypes.c_char_p]
@@ -46,6 +52,10 @@ class Module:
 
     def run(self, face_width, face_height):
         return self._library.DLLInitialization(face_width, face_height) == 1
+
+    def outcome(self):
+        """How the last run ended (OUTCOME_...), where the module tells; else None."""
+        return self._outcome() if self._outcome is not None else None
 
     def texture_file(self):
         name = self._library.DLLGetTextureFileName()
