@@ -20,13 +20,13 @@ constexpr const char* kRatioCaption = "Texture Ratio";
 constexpr const char* kGuessCaption = "Guess Ratio";
 constexpr const char* kEnterSize = "Please enter number from 2 to 2048.";
 constexpr const char* kEnterRatio = "Please enter number from 0.001 to 1024.";
-constexpr const char* kCannotMeet = "Texture resolution constraits does not allow entered value.";
+constexpr const char* kCannotMeet = "Texture resolution constraints does not allow entered value.";
 constexpr const char* kOriginalQuestion =
     "Resolution and ratio constraints do not allow to set original ratio.\nCan texture "
-    "resoultion be changed to set original ratio and fit all the constraints?";
+    "resolution be changed to set original ratio and fit all the constraints?";
 constexpr const char* kGuessQuestion =
     "Resolution and ratio constraints do not allow to set guessed ratio.\nCan texture "
-    "resoultion be changed to set guessed ratio and fit all the constraints?";
+    "resolution be changed to set guessed ratio and fit all the constraints?";
 
 // A relative amount as a percentage of one decimal, "0.4 %"; at least 0.1, whole from 10.
 std::string PercentText(double fraction) {

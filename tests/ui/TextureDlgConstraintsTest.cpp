@@ -6,7 +6,7 @@
 namespace {
 
 constexpr const char* kEnterSize = "Please enter number from 2 to 2048.";
-constexpr const char* kCannotMeet = "Texture resolution constraits does not allow entered value.";
+constexpr const char* kCannotMeet = "Texture resolution constraints does not allow entered value.";
 
 enum class Field { Width, Height, Ratio };
 
@@ -295,7 +295,7 @@ TEST_P(RatioCommandTest, SetsTheRatioOrAsks) {
     const std::string what = c.guess ? "guessed" : "original";
     EXPECT_EQ(prompts.messages[0].text,
               "Resolution and ratio constraints do not allow to set " + what +
-                  " ratio.\nCan texture resoultion be changed to set " + what +
+                  " ratio.\nCan texture resolution be changed to set " + what +
                   " ratio and fit all the constraints?");
     EXPECT_EQ(prompts.messages[0].caption, "Guess Ratio");
     EXPECT_EQ(prompts.messages[0].icon, platform::MessageIcon::Question);

@@ -46,7 +46,7 @@ const DialogTemplate& MainDialogTemplate() {
           {IdPreviewZoomLabel, K::Text, "", 409, 275, 29, 18, kCentred | kGroup},
           {IdClear, K::PushButton, "Clea&r", 278, 301, 48, 14, kTabStop},
           {IdRatioGroup, K::GroupBox, "Texture aspect ratio", 241, 9, 169, 67, 0},
-          {IdConstrainRatio, K::CheckBox, "Constraint aspect ratio", 146, 61, 86, 10, kTabStop},
+          {IdConstrainRatio, K::CheckBox, "Constrain aspect ratio", 146, 61, 86, 10, kTabStop},
           {IdRatioSlider, K::Trackbar, "Slider1", 243, 58, 166, 15, kTabStop},
           {IdRatio, K::Edit, "", 307, 40, 30, 14, kRightAligned | kTabStop},
           {IdLowResolution, K::CheckBox, "Low resolution preview", 463, 275, 87, 18,
