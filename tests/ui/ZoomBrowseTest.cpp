@@ -99,7 +99,7 @@ TEST_F(ZoomTest, TheLowestStepDisablesZoomOutAndNoPhotographDisablesAll) {
   EXPECT_EQ(Shown().sourceZoomLabel, "");
 }
 
-// A folder of files written in the test; entries come back in the file system's order.
+// A folder of files written in the test; the buttons step in the file dialog's order.
 class BrowseTest : public DialogTest {
  protected:
   std::string Touch(const std::string& name) {
@@ -117,11 +117,63 @@ class BrowseTest : public DialogTest {
     std::vector<std::string> images;
     for (const std::string& entry : ListPhotographFolder(photoPath))
       if (IsBrowsablePhotograph(entry) && entry != photoPath) images.push_back(entry);
+    std::sort(images.begin(), images.end(), NaturalLess);
     return images;
   }
   bool Previous() const { return window.IsEnabled(IdPrevious); }
   bool Next() const { return window.IsEnabled(IdNext); }
 };
+
+// The file dialog's order: numbers as numbers, letters without case, the folder aside.
+TEST(NaturalOrder, SortsAsTheFileDialogShows) {
+  std::vector<std::string> names = {"/p/IMG_10.jpg", "/p/img_9.jpg",  "/p/IMG_0009b.jpg",
+                                    "/p/b.jpg",      "/p/A.jpg",      "/p/IMG_100.jpg",
+                                    "/p/a2.jpg",     "/p/a10.jpg",    "/q/IMG_2.jpg",
+                                    "/p/x99999999999999999999.jpg", "/p/x100000000000000000000.jpg"};
+  std::sort(names.begin(), names.end(), NaturalLess);
+  const std::vector<std::string> expected = {
+      "/p/A.jpg",      "/p/a2.jpg",   "/p/a10.jpg",     "/p/b.jpg",
+      "/q/IMG_2.jpg",  "/p/img_9.jpg", "/p/IMG_0009b.jpg", "/p/IMG_10.jpg",
+      "/p/IMG_100.jpg", "/p/x99999999999999999999.jpg", "/p/x100000000000000000000.jpg"};
+  EXPECT_EQ(names, expected);
+}
+
+// The decisions of Previous and Next on plain lists, in any listing order.
+TEST(BrowseDecisions, OpenTheNeighbourInNaturalOrderAndSayWhatLiesBeyond) {
+  const std::vector<std::string> folder = {"/f/IMG_10.jpg", "/f/notes.txt", "/f/IMG_9.jpg",
+                                           "/f/IMG_11.png", "/f/IMG_8.pcx"};
+  const struct {
+    const char* current;
+    bool forward;
+    const char* open;
+    bool previous, next, empty;
+  } cases[] = {
+      {"/f/IMG_9.jpg", true, "/f/IMG_10.jpg", true, true, false},
+      {"/f/IMG_10.jpg", true, "/f/IMG_11.png", true, false, false},
+      {"/f/IMG_10.jpg", false, "/f/IMG_9.jpg", false, true, false},
+      {"/f/img_11.PNG", false, "/f/IMG_10.jpg", true, true, false},  // the same file by case
+      {"/f/IMG_11.png", true, "", false, false, false},               // nothing beyond
+      {"/f/gone.jpg", false, "/f/IMG_9.jpg", false, true, false},     // gone: the first
+      {"/f/gone.jpg", true, "/f/IMG_11.png", true, false, false},     // gone: the last
+  };
+  for (const auto& c : cases) {
+    const BrowseDecision d = BrowseStep(folder, c.current, c.forward);
+    EXPECT_EQ(d.open, c.open) << c.current << c.forward;
+    EXPECT_EQ(d.previousEnabled, c.previous) << c.current << c.forward;
+    EXPECT_EQ(d.nextEnabled, c.next) << c.current << c.forward;
+    EXPECT_EQ(d.emptyFolder, c.empty) << c.current << c.forward;
+  }
+  EXPECT_TRUE(BrowseStep({"/f/notes.txt"}, "/f/gone.jpg", true).emptyFolder);
+
+  const BrowseDecision middle = BrowseButtons(folder, "/f/IMG_10.jpg");
+  EXPECT_TRUE(middle.previousEnabled);
+  EXPECT_TRUE(middle.nextEnabled);
+  EXPECT_FALSE(BrowseButtons(folder, "/f/IMG_9.jpg").previousEnabled);
+  EXPECT_FALSE(BrowseButtons(folder, "/f/IMG_11.png").nextEnabled);
+  const BrowseDecision gone = BrowseButtons(folder, "/f/gone.jpg");
+  EXPECT_TRUE(gone.keepPrevious);
+  EXPECT_FALSE(gone.nextEnabled);
+}
 
 TEST_F(BrowseTest, NothingOpenedLeavesBothButtonsDisabled) {
   EXPECT_TRUE(dlg.ImagePath().empty());
@@ -184,7 +236,8 @@ TEST_F(BrowseTest, ADeletedCurrentFileOpensTheFirstOrTheLastPhotograph) {
   std::string gone = Photo("gone.bmp");
   dlg.OpenImage(gone);
   std::filesystem::remove(gone);
-  const std::vector<std::string> all = ListPhotographFolder(photoPath);
+  std::vector<std::string> all = ListPhotographFolder(photoPath);
+  std::sort(all.begin(), all.end(), NaturalLess);
   ASSERT_EQ(all.size(), 3u);
 
   dlg.ShowPreviousImage();
