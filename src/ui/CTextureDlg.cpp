@@ -365,7 +365,7 @@ bool CTextureDlg::RunPreviewBuild(int a, int b, SizeMode mode, int force, bool& 
   window_->SetViewImage(DialogView::Preview, texture_);
   // A new outline, or a preview that was fitted, is fitted again; otherwise the zoom step
   // the user chose stays.
-  if (outline_.newOutline || !previewZoom_.fitEnabled) {
+  if (outline_.newOutline || previewZoom_.fitted) {
     outline_.newOutline = 0;
     FitPreview();
   } else {
@@ -428,7 +428,7 @@ void CTextureDlg::PreviewWhileDragging() {
   window_->SetViewImage(DialogView::Preview, texture_);
   // A preview of another size, or one that was fitted, is fitted; else its zoom stays.
   const bool resized = texture_.Width() != shownWidth || texture_.Height() != shownHeight;
-  if (resized || textureState_ != kPresent || !previewZoom_.fitEnabled)
+  if (resized || textureState_ != kPresent || previewZoom_.fitted)
     FitPreview();
   else
     SetPreviewZoom(ZoomStepFactor(previewZoom_.step), 1);

@@ -37,11 +37,14 @@ void CTextureDlg::OnSize(int clientWidth, int clientHeight) {
   window_->MoveControls(resizer_.ApplySize(window_->WindowRect()));
   if (initial_.source.Width() > 0) {
     window_->PlaceView(DialogView::Source, SourceViewRect(initial_, clientWidth, clientHeight));
+    // One rule for both views: a fitted view stays fitted as the window changes.
+    if (sourceZoom_.fitted && sourceState_ == kPresent) FitSource();
     sourceZoom_.fitEnabled = FitApplies(DialogView::Source);
     window_->EnableControl(IdSourceFit, sourceZoom_.fitEnabled);
   }
   if (initial_.preview.Width() > 0) {
     window_->PlaceView(DialogView::Preview, PreviewViewRect(initial_, clientWidth, clientHeight));
+    if (previewZoom_.fitted && textureState_ == kPresent) FitPreview();
     previewZoom_.fitEnabled = FitApplies(DialogView::Preview);
     window_->EnableControl(IdPreviewFit, previewZoom_.fitEnabled);
   }

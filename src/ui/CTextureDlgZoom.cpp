@@ -1,6 +1,4 @@
 // The zoom commands of both views.
-#include <algorithm>
-
 #include "ui/CTextureDlg.h"
 #include "ui/ControlIds.h"
 
@@ -43,22 +41,19 @@ double CTextureDlg::ViewFitFactor(DialogView view) const {
 }
 
 bool CTextureDlg::FitApplies(DialogView view) const {
-  const double fit = ViewFitFactor(view);
-  return ViewState(view) == kPresent && Zoom(view).factor != fit && fit < kFitFactorLimit;
+  return ZoomButtonStates(Zoom(view), ViewState(view) == kPresent, ViewFitFactor(view)).fit;
 }
 
 void CTextureDlg::FitView(DialogView view) {
+  int width = 0;
+  int height = 0;
+  window_->ViewportSize(view, width, height);
+  const DibImage& image = ViewImage(view);
   ViewZoom& zoom = Zoom(view);
-  double factor = ViewFitFactor(view);
-  if (kLargestZoomPercent >= factor * 100) {
-    zoom.step = NearestZoomStep(factor);
-    // An empty viewport has no fit factor; the smallest step stands in for a zero zoom.
-    if (factor <= 0) factor = ZoomStepFactor(zoom.step);
-  } else {
-    zoom.step = kLastZoomStep;
-    factor = ZoomStepFactor(kLastZoomStep);
-  }
-  SetViewZoom(view, factor, 1);
+  const ViewZoom fitted = ::FitView(width, height, image.Width(), image.Height(), zoom);
+  zoom.step = fitted.step;
+  zoom.fitted = true;
+  SetViewZoom(view, fitted.factor, 1);
 }
 
 void CTextureDlg::FitViews() {
@@ -68,23 +63,25 @@ void CTextureDlg::FitViews() {
 
 void CTextureDlg::StepZoom(DialogView view, int direction, const Point* anchor) {
   ViewZoom& zoom = Zoom(view);
-  const int step = std::clamp(zoom.step + direction, 0, kLastZoomStep);
-  if (step == zoom.step) return;
-  zoom.step = step;
-  SetViewZoom(view, ZoomStepFactor(step), 0, anchor);
+  const ViewZoom stepped = StepView(zoom, direction);
+  if (stepped.step == zoom.step) return;
+  zoom.step = stepped.step;
+  zoom.fitted = false;
+  SetViewZoom(view, stepped.factor, 0, anchor);
 }
 
 void CTextureDlg::UpdateZoomButtons(DialogView view) {
   const ZoomControls controls = ControlsOf(view);
   ViewZoom& zoom = Zoom(view);
   const bool present = ViewState(view) == kPresent;
-  window_->EnableControl(controls.zoomOut, present && zoom.step > 0);
-  window_->EnableControl(controls.zoomIn, present && zoom.step < kLastZoomStep);
+  const ZoomButtons buttons = ZoomButtonStates(zoom, present, ViewFitFactor(view));
+  window_->EnableControl(controls.zoomOut, buttons.zoomOut);
+  window_->EnableControl(controls.zoomIn, buttons.zoomIn);
   window_->EnableControl(controls.label, present);
   if (!present) {
     (view == DialogView::Source ? fields_.sourceZoomLabel : fields_.previewZoomLabel).clear();
     ShowFields();
   }
-  zoom.fitEnabled = FitApplies(view);
+  zoom.fitEnabled = buttons.fit;
   window_->EnableControl(controls.fit, zoom.fitEnabled);
 }

@@ -1,5 +1,6 @@
 #include "ui/ZoomLevels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -31,4 +32,36 @@ std::string ZoomLabel(double factor) {
   char text[32];
   std::snprintf(text, sizeof text, "%i %%", RoundHalfUp(factor * 100));
   return text;
+}
+
+ViewZoom FitView(int viewportWidth, int viewportHeight, int imageWidth, int imageHeight,
+                 ViewZoom zoom) {
+  double factor = FitFactor(viewportWidth, viewportHeight, imageWidth, imageHeight);
+  if (kLargestZoomPercent >= factor * 100) {
+    zoom.step = NearestZoomStep(factor);
+    if (factor <= 0) factor = ZoomStepFactor(zoom.step);
+  } else {
+    zoom.step = kLastZoomStep;
+    factor = ZoomStepFactor(kLastZoomStep);
+  }
+  zoom.factor = factor;
+  zoom.fitted = true;
+  return zoom;
+}
+
+ViewZoom StepView(ViewZoom zoom, int steps) {
+  const int step = std::clamp(zoom.step + steps, 0, kLastZoomStep);
+  if (step == zoom.step) return zoom;
+  zoom.step = step;
+  zoom.factor = ZoomStepFactor(step);
+  zoom.fitted = false;
+  return zoom;
+}
+
+ZoomButtons ZoomButtonStates(const ViewZoom& zoom, bool present, double fit) {
+  ZoomButtons b;
+  b.zoomOut = present && zoom.step > 0;
+  b.zoomIn = present && zoom.step < kLastZoomStep;
+  b.fit = present && zoom.factor != fit && fit < kFitFactorLimit;
+  return b;
 }

@@ -20,7 +20,32 @@ struct ViewZoom {
   double factor = 0;  // 0 until the first zoom is set
   int32_t step = 0;
   bool fitEnabled = false;
+  // The view shows its fit (the fit button, a new picture, the run start) and keeps it as
+  // the window changes, until a zoom step.
+  bool fitted = false;
 };
+
+// The enabled states of a view's zoom-out, zoom-in and fit buttons.
+struct ZoomButtons {
+  bool zoomOut = false;
+  bool zoomIn = false;
+  bool fit = false;
+};
+
+// The zoom of a view fitted to a viewport: the exact fit factor, within the last step (a fit
+// above 3200 % shows the last step), the step the commands continue from (the nearest), and
+// fitted set. An empty viewport has no fit factor: the smallest step stands in for it.
+ViewZoom FitView(int viewportWidth, int viewportHeight, int imageWidth, int imageHeight,
+                 ViewZoom zoom);
+
+// The zoom steps steps further, within the first and last step; not fitted any more. The
+// same zoom where the step does not change.
+ViewZoom StepView(ViewZoom zoom, int steps);
+
+// The buttons for a view showing a picture (present) at a zoom, whose fit factor in its
+// viewport is fit: zoom out above the first step, in below the last, fit while the view is
+// not at its fit factor and that factor is below the limit.
+ZoomButtons ZoomButtonStates(const ViewZoom& zoom, bool present, double fit);
 
 // The factor of step i: its percentage / 100.
 double ZoomStepFactor(int step);

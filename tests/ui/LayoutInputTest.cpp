@@ -184,15 +184,26 @@ TEST(PlaceOnScreens, AWindowLeftOnAScreenStaysAndOneOffAllScreensComesOntoTheNea
   }
 }
 
-TEST_F(LayoutTest, ResizingKeepsTheZoomAndRecomputesFit) {
+// One rule for both views: a fitted view (a new photograph, the run start, the Fit button)
+// stays fitted as the window changes; a view zoomed by a step keeps its zoom.
+TEST_F(LayoutTest, AFittedViewStaysFittedAndAZoomedOneKeepsItsZoom) {
   dlg.OpenImage(photoPath);
   const double zoom = dlg.SourceZoom().factor;
   EXPECT_FALSE(layoutWindow.IsEnabled(IdSourceFit));
   Resize(300, 0);
-  EXPECT_EQ(dlg.SourceZoom().factor, zoom);
-  EXPECT_DOUBLE_EQ(layoutWindow.Source().zoom, zoom);
-  EXPECT_TRUE(layoutWindow.IsEnabled(IdSourceFit));
+  EXPECT_GT(dlg.SourceZoom().factor, zoom);
+  EXPECT_DOUBLE_EQ(layoutWindow.Source().zoom, dlg.SourceZoom().factor);
+  EXPECT_FALSE(layoutWindow.IsEnabled(IdSourceFit));
   EXPECT_FALSE(layoutWindow.IsEnabled(IdPreviewFit));  // no texture
+
+  dlg.ZoomSourceOut();
+  const double stepped = dlg.SourceZoom().factor;
+  Resize(-200, 0);
+  EXPECT_EQ(dlg.SourceZoom().factor, stepped);
+  EXPECT_TRUE(layoutWindow.IsEnabled(IdSourceFit));
+  dlg.FitSource();
+  Resize(100, 0);
+  EXPECT_FALSE(layoutWindow.IsEnabled(IdSourceFit));
 }
 
 // The key and wheel filter, with a texture shown.

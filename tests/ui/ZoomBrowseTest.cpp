@@ -39,6 +39,43 @@ TEST(ZoomLevels, LabelsRoundHalfUpAndFitTakesTheSmallerQuotient) {
   EXPECT_EQ(FitFactor(400, 300, 0, 0), 0);
 }
 
+// The fit, the steps and the buttons as decisions on plain values.
+TEST(ZoomDecisions, FitStepAndButtons) {
+  const struct {
+    int viewportW, viewportH, imageW, imageH;
+    double factor;
+    int step;
+  } fits[] = {
+      {400, 300, 160, 120, 2.5, 16},   // the exact factor, the nearest step below on a tie
+      {400, 300, 800, 300, 0.5, 12},
+      {400, 300, 3, 2, 32.0, 26},      // beyond 3200 %: the last step
+      {400, 300, 30000, 20, 400.0 / 30000, 0},
+      {0, 0, 40, 30, 0.01, 0},         // no viewport: the smallest step
+  };
+  for (const auto& f : fits) {
+    const ViewZoom z = FitView(f.viewportW, f.viewportH, f.imageW, f.imageH, ViewZoom{});
+    EXPECT_DOUBLE_EQ(z.factor, f.factor) << f.imageW;
+    EXPECT_EQ(z.step, f.step) << f.imageW;
+    EXPECT_TRUE(z.fitted);
+  }
+  ViewZoom z = FitView(400, 300, 160, 120, ViewZoom{});
+  EXPECT_FALSE(ZoomButtonStates(z, true, 2.5).fit);
+  z = StepView(z, 1);
+  EXPECT_EQ(z.step, 17);
+  EXPECT_DOUBLE_EQ(z.factor, 3.0);
+  EXPECT_FALSE(z.fitted);
+  EXPECT_TRUE(ZoomButtonStates(z, true, 2.5).fit);
+  z = StepView(z, 40);
+  EXPECT_EQ(z.step, kLastZoomStep);
+  const ZoomButtons last = ZoomButtonStates(z, true, 2.5);
+  EXPECT_FALSE(last.zoomIn);
+  EXPECT_TRUE(last.zoomOut);
+  EXPECT_FALSE(ZoomButtonStates(StepView(z, -40), true, 2.5).zoomOut);
+  EXPECT_FALSE(ZoomButtonStates(z, true, kFitFactorLimit).fit);  // a fit beyond any step
+  const ZoomButtons none = ZoomButtonStates(z, false, 2.5);
+  EXPECT_FALSE(none.zoomOut || none.zoomIn || none.fit);
+}
+
 // The dialog with the pattern photograph open in a 400 x 300 source viewport.
 class ZoomTest : public DialogTest {
  protected:

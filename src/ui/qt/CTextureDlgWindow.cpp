@@ -375,11 +375,9 @@ void CTextureDlgWindow::RestorePlacement(const WindowPlacement& placement) {
   // The geometry stays the normal one: the window manager keeps what the window had when it
   // was maximised as the size to restore to.
   if (placement.maximised) setWindowState(windowState() | Qt::WindowMaximized);
-  // A hidden window hears of its new size only when it is shown, and the desktop may
-  // maximise it only later: until the user acts, every new size fits the views again, as the
-  // run start fitted them to the placement it restored.
+  // A hidden window hears of its new size only when it is shown; the views, fitted at the
+  // run start, stay fitted through whatever size the desktop then gives it.
   if (!isVisible()) dialog_.OnSize(width(), height());
-  refitPending_ = true;
 }
 
 bool CTextureDlgWindow::RunOptionsDialog(COptionsDlg& options) {
@@ -402,7 +400,6 @@ void CTextureDlgWindow::OnUpDown(int id, int delta) { dialog_.OnSpin(id, delta);
 void CTextureDlgWindow::resizeEvent(QResizeEvent* event) {
   CTemplateDialog::resizeEvent(event);
   dialog_.OnSize(width(), height());
-  if (refitPending_ && isVisible()) dialog_.FitViews();
 }
 
 void CTextureDlgWindow::closeEvent(QCloseEvent* event) {
@@ -424,7 +421,6 @@ void CTextureDlgWindow::ShowAboutMenu(const QPoint& globalPosition) {
 // it is meant for sees it.
 bool CTextureDlgWindow::FilterInput(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) refitPending_ = false;
   if (type == QEvent::MouseButtonRelease && watched == Control(IdLogo)) {
     dialog_.OnCommand(CmdAbout);
     return true;

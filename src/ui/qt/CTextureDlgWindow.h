@@ -99,5 +99,4 @@ class CTextureDlgWindow : public CTemplateDialog, public DialogWindow {
   CSourceView* source_ = nullptr;
   CPreviewView* preview_ = nullptr;
   bool running_ = false;
-  bool refitPending_ = false;
 };

@@ -255,7 +255,11 @@ TEST_F(MainDialogTest, TheWholeJobWithMouseKeysAndWheel) {
     EXPECT_EQ(w.View(DialogView::Source)->size(), source.size() + QSize(100, 60));
     EXPECT_EQ(w.View(DialogView::Preview)->geometry().left(), preview.left() + 100);
     EXPECT_EQ(w.View(DialogView::Preview)->width(), preview.width());
-    EXPECT_TRUE(w.IsControlEnabled(IdSourceFit));  // the zoom stays, fit applies again
+    // Fitted with the Fit button, the view stays fitted to its new size.
+    EXPECT_FALSE(w.IsControlEnabled(IdSourceFit));
+    EXPECT_EQ(dlg.SourceZoom().factor,
+              FitFactor(w.View(DialogView::Source)->ViewportRect().Width(),
+                        w.View(DialogView::Source)->ViewportRect().Height(), 401, 300));
     SaveScreenshot(w, "main-resized");
     EXPECT_GE(w.minimumWidth(), 1);
     w.resize(10, 10);
