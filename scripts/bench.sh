@@ -108,7 +108,8 @@ PY
 table() {
   install_peers
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON >/dev/null
-  cmake --build "$build" --target orv bench_e2e_photo bench_e2e_opencv bench_e2e_vips -j4
+  cmake --build "$build" --target orv bench_e2e_photo bench_e2e_opencv bench_e2e_vips \
+    bench_fresh_memory -j4
   local work="$build/table"
   mkdir -p "$work"
   local make="$build/bench/e2e/bench_e2e_photo"
@@ -200,6 +201,10 @@ for mp in ("6", "12", "24", "50", "96"):
     per_mp.append("%s MP %.2f" % (mp, med(name) / float(mp) / base))
 print("cost per megapixel / at 24 MP: " + "  ".join(per_mp))
 PY
+  # Huge pages beside small ones for a decode into fresh memory, by size: where they pay.
+  echo
+  "$build/bench/image/bench_fresh_memory" "${BENCH_ROUNDS:-11}" "$work/p6.jpg" "$work/p12.jpg" \
+    "$work/p24.jpg" "$work/p50.jpg" "$work/p96.jpg"
 }
 
 # The two views' paint beside a plain QPainter::drawImage of the same visible part, on

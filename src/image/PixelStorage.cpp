@@ -11,6 +11,20 @@ namespace {
 constexpr size_t kHugePage = size_t{2} << 20;
 // Below this the ordinary heap serves.
 constexpr size_t kHugeBlockMinimum = 4 * kHugePage;
+// Above this huge pages cost more than they save: decoding into fresh memory on this kind
+// of machine took 0.7 of the time with them at 6 to 24 megapixels, the same at 50 and 1.36
+// times as long at 96, where the system has to find and clear that many 2 MB pages at once.
+constexpr size_t kHugeBlockMaximum = size_t{128} << 20;
+
+// Offers the whole huge pages of a block for huge pages where they pay. Only the whole
+// huge pages: the tail keeps small pages, so nothing past the block is ever made resident.
+// A hint; refusing it changes nothing.
+void AdviseHugePages([[maybe_unused]] void* block, [[maybe_unused]] size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  if (bytes <= kHugeBlockMaximum)
+    (void)madvise(block, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+#endif
+}
 
 // The sanitizers see the bounds of heap blocks only; their allocator maps large blocks
 // afresh and does not clear them by hand, so those stay unbacked until touched as well.
@@ -33,11 +47,7 @@ uint8_t* AllocatePixelStorage(size_t bytes) {
   }
   void* block = nullptr;
   if (posix_memalign(&block, kHugePage, bytes) != 0) return nullptr;
-#ifdef MADV_HUGEPAGE
-  // Only the whole huge pages: the tail keeps small pages, so nothing past the block is
-  // ever made resident. A hint; refusing it changes nothing.
-  (void)madvise(block, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
-#endif
+  AdviseHugePages(block, bytes);
   return static_cast<uint8_t*>(block);
 }
 
@@ -59,9 +69,7 @@ uint8_t* AllocateZeroedPixelStorage(size_t bytes) {
   const size_t after = start + length + kHugePage - (aligned + length);
   if (after > 0) munmap(reinterpret_cast<void*>(aligned + length), after);
   auto* block = reinterpret_cast<uint8_t*>(aligned);
-#ifdef MADV_HUGEPAGE
-  (void)madvise(block, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
-#endif
+  AdviseHugePages(block, bytes);
   return block;
 }
 

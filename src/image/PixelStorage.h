@@ -3,8 +3,10 @@
 #include <cstdint>
 
 // The pixel storage of the image kinds. A block of several megabytes starts on a 2 MB
-// boundary and is offered to the system for huge pages, so that filling it takes a few
-// dozen page faults instead of one per 4 KB; smaller blocks come from the ordinary heap.
+// boundary and, up to 128 MB (about 40 megapixels of colour), is offered to the system for
+// huge pages, so that filling it takes a few dozen page faults instead of one per 4 KB;
+// beyond that finding and clearing so many huge pages at once costs more than it saves.
+// Smaller blocks come from the ordinary heap.
 // Null when the system refuses. Free with FreePixelStorage.
 uint8_t* AllocatePixelStorage(size_t bytes);
 void FreePixelStorage(uint8_t* block);
