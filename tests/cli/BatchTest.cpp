@@ -90,49 +90,63 @@ Point BatchTest::wall_[4];
 std::string BatchTest::corners_;
 
 // Several walls of one photograph, each with other options, give what orv texture gives for
-// each alone, byte for byte, from one decode; relative paths are the manifest's folder's.
+// each alone, byte for byte, from one decode: of the whole photograph where one row averages
+// footprints, else of the box around every wall. Relative paths are the manifest's folder's.
 TEST_F(BatchTest, RowsOfOnePhotographShareADecodeAndGiveTextureResults) {
+  const std::string other = "60,80 700,120 690,560 40,500";  // a second wall, up and left
   const struct {
     std::string output;
+    std::string corners;                // empty: the facade's wall
     std::vector<std::string> options;  // orv texture's
     std::string cells;                 // size,face,guess,filter,quality
   } rows[] = {
-      {"out/a.png", {"--size", "320x200"}, "320x200,,,,"},
-      {"out/b.jpg", {"--guess", "--quality", "80"}, ",,true,,80"},
-      {"out/c.bmp", {"--face", "4:3", "--filter", "area"}, ",4:3,,area,"},
-      {"out/d.tif", {}, ",,false,,"},
+      {"out/a.png", "", {"--size", "320x200"}, "320x200,,,,"},
+      {"out/b.jpg", "", {"--guess", "--quality", "80"}, ",,true,,80"},
+      {"out/c.tif", other, {"--face", "3:2"}, ",3:2,false,,"},
+      {"out/d.bmp", "", {}, ",,,,"},
+      {"out/e.bmp", "", {"--face", "4:3", "--filter", "area"}, ",4:3,,area,"},
   };
-  std::string csv = "photo,corners,output,size,face,guess,filter,quality\r\n";
-  for (const auto& row : rows) csv += Row(row.output, "," + row.cells);
   fs::create_directories(File("elsewhere"));
-  const std::string manifest = Manifest("walls.csv", csv);
-  const OrvRun run = RunOrv(File("elsewhere"), {"batch", manifest, "-j", "3", "--verbose"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  const std::map<int, nlohmann::json> lines = ByRow(JsonLines(run.out));
-  ASSERT_EQ(lines.size(), 4u) << run.out;
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
-  EXPECT_NE(run.err.find("orv: note: " + File("facade.jpg") + ": decoded once for 4 walls\n"),
-            std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find("orv: batch: 4 done, 0 failed in "), std::string::npos) << run.err;
+  for (const size_t count : {std::size(rows) - 1, std::size(rows)}) {
+    SCOPED_TRACE(count);
+    std::string csv = "photo,corners,output,size,face,guess,filter,quality\r\n";
+    for (size_t i = 0; i < count; ++i) {
+      const std::string corners = rows[i].corners.empty() ? corners_ : rows[i].corners;
+      csv += "facade.jpg,\"" + corners + "\"," + rows[i].output + "," + rows[i].cells + "\r\n";
+    }
+    const std::string manifest = Manifest("walls.csv", csv);
+    const OrvRun run = RunOrv(File("elsewhere"), {"batch", manifest, "-j", "3", "--verbose"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::map<int, nlohmann::json> lines = ByRow(JsonLines(run.out));
+    ASSERT_EQ(lines.size(), count) << run.out;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+    EXPECT_NE(run.err.find("orv: note: " + File("facade.jpg") + ": decoded once for " +
+                           std::to_string(count) + " walls\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("orv: batch: " + std::to_string(count) + " done, 0 failed in "),
+              std::string::npos)
+        << run.err;
 
-  for (size_t i = 0; i < std::size(rows); ++i) {
-    std::vector<std::string> words = {"texture", File("facade.jpg"), "--json", "-o",
-                                      File("alone" + fs::path(rows[i].output).extension().string()),
-                                      "--corners"};
-    for (int k = 0; k < 4; ++k) words.push_back(std::to_string(wall_[k].x) + "," + std::to_string(wall_[k].y));
-    words.insert(words.end(), rows[i].options.begin(), rows[i].options.end());
-    const OrvRun alone = Orv(words);
-    ASSERT_EQ(alone.status, 0) << alone.err;
-    nlohmann::json expected = nlohmann::json::parse(alone.out);
-    nlohmann::json line = lines.at(static_cast<int>(i) + 1);
-    EXPECT_EQ(line["line"], i + 2);
-    EXPECT_EQ(line["photo"], File("facade.jpg"));
-    EXPECT_EQ(line["file"], File(rows[i].output));
-    for (const char* key : {"row", "line", "photo", "file"}) line.erase(key);
-    expected.erase("file");
-    EXPECT_EQ(line, expected) << rows[i].output;
-    EXPECT_EQ(ReadTextFile(File(rows[i].output)), ReadTextFile(words[4])) << rows[i].output;
+    for (size_t i = 0; i < count; ++i) {
+      std::vector<std::string> words = {"texture", File("facade.jpg"), "--json", "-o",
+                                        File("alone" + fs::path(rows[i].output).extension().string()),
+                                        "--corners"};
+      std::istringstream corners(rows[i].corners.empty() ? corners_ : rows[i].corners);
+      for (std::string point; corners >> point;) words.push_back(point);
+      words.insert(words.end(), rows[i].options.begin(), rows[i].options.end());
+      const OrvRun alone = Orv(words);
+      ASSERT_EQ(alone.status, 0) << alone.err;
+      nlohmann::json expected = nlohmann::json::parse(alone.out);
+      nlohmann::json line = lines.at(static_cast<int>(i) + 1);
+      EXPECT_EQ(line["line"], i + 2);
+      EXPECT_EQ(line["photo"], File("facade.jpg"));
+      EXPECT_EQ(line["file"], File(rows[i].output));
+      for (const char* key : {"row", "line", "photo", "file"}) line.erase(key);
+      expected.erase("file");
+      EXPECT_EQ(line, expected) << rows[i].output;
+      EXPECT_EQ(ReadTextFile(File(rows[i].output)), ReadTextFile(words[4])) << rows[i].output;
+    }
   }
 }
 
