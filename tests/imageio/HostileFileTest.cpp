@@ -473,6 +473,10 @@ TEST(HostileFiles, EachEndsInACleanFalseWithinTheMemoryBudget) {
     EXPECT_TRUE(load.exited) << "killed by signal " << -load.status;
     EXPECT_EQ(load.status, 0) << "the load succeeded";
     EXPECT_NE(load.reason.find(hostile.reason), std::string::npos) << load.reason;
+    // A file of at most 10 KB may take no more than 300 MB, whatever it claims.
+    if (hostile.bytes.size() <= 10240) {
+      EXPECT_LT(load.residentKb, 300 * 1024);
+    }
   }
 }
 
