@@ -452,6 +452,38 @@ TEST_F(GuessTextureTest, PrincipalPointOfACropPutsTheGuessRightAgain) {
     EXPECT_EQ(Orv(Join(words, {"--principal-point", bad})).status, 2) << bad;
 }
 
+TEST_F(GuessTextureTest, BatchRowsTakeThePrincipalPointAsTextureDoes) {
+  std::string corners;
+  for (const Point& p : wall_) corners += std::to_string(p.x) + "," + std::to_string(p.y) + " ";
+  corners.pop_back();
+  const std::string manifest = folder_ + "/axis.csv";
+  {
+    std::ofstream out(manifest);
+    out << "photo,corners,output,principal_point\n"
+        << photo_ << ",\"" << corners << "\"," << folder_ << "/axis1.png,\"700,500\"\n"
+        << photo_ << ",\"" << corners << "\"," << folder_ << "/axis2.png,\n";
+  }
+  const OrvRun run = Orv({"batch", manifest, "-j", "1"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::string line;
+  int rows = 0;
+  while (std::getline(lines, line)) {
+    const nlohmann::json row = nlohmann::json::parse(line);
+    const bool given = row["row"] == 1;
+    EXPECT_EQ(row["principal_point"], given ? nlohmann::json::array({700, 500})
+                                            : nlohmann::json::array({800, 600}));
+    std::vector<std::string> words = Join({"texture", photo_, "-o", folder_ + "/axis.png", "--json"},
+                                          Corners({0, 1, 2, 3}));
+    if (given) words = Join(words, {"--principal-point", "700,500"});
+    const OrvRun single = Orv(words);
+    ASSERT_EQ(single.status, 0) << single.err;
+    EXPECT_EQ(row["guessed_ratio"], nlohmann::json::parse(single.out)["guessed_ratio"]);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 2);
+}
+
 TEST_F(GuessTextureTest, InfoReportsTheUprightSizeUnlessToldNotTo) {
   SampleCamera camera;
   camera.orientation = 6;
