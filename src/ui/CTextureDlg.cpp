@@ -238,9 +238,9 @@ void CTextureDlg::ResetOutline(int resetHistory) {
   ApplyOutlineState();
   if (resetHistory) {
     history_.Reset();
-    history_.Push(Quadrangle());
+    PushHistory(Quadrangle());
   }
-  history_.Push(outline_);
+  PushHistory(outline_);
   window_->RedrawView(DialogView::Source);
   textureState_ = kNone;
   window_->ShowViewEmpty(DialogView::Preview, false);
@@ -250,10 +250,12 @@ void CTextureDlg::ResetOutline(int resetHistory) {
 
 void CTextureDlg::OnUndo() {
   if (history_.Undo(outline_)) ApplyOutlineState();
+  UpdateHistoryButtons();
 }
 
 void CTextureDlg::OnRedo() {
   if (history_.Redo(outline_)) ApplyOutlineState();
+  UpdateHistoryButtons();
 }
 
 void CTextureDlg::ApplyOutlineState() {
@@ -296,7 +298,7 @@ void CTextureDlg::PlaceOutline(const Point (&corners)[4]) {
   outline_.activeCorner = 3;
   QuadrangleComplete();
   outline_.editState = -1;
-  history_.Push(outline_);
+  PushHistory(outline_);
   UpdateClearButton();
   window_->RedrawView(DialogView::Source);
 }
@@ -319,7 +321,20 @@ void CTextureDlg::SetCoordinateText(const std::string& text) {
   window_->SetStatusText(kCoordinatePane, text);
 }
 
-void CTextureDlg::UpdateClearButton() { window_->EnableControl(IdClear, outline_.cornerCount >= 1); }
+void CTextureDlg::UpdateClearButton() {
+  window_->EnableControl(IdClear, outline_.cornerCount >= 1);
+  UpdateHistoryButtons();
+}
+
+void CTextureDlg::UpdateHistoryButtons() {
+  window_->EnableControl(IdUndo, history_.CanUndo());
+  window_->EnableControl(IdRedo, history_.CanRedo());
+}
+
+void CTextureDlg::PushHistory(const Quadrangle& state) {
+  history_.Push(state);
+  UpdateHistoryButtons();
+}
 
 void CTextureDlg::BuildTexture(int a, int b, SizeMode mode, int force) {
   bool waiting = false;

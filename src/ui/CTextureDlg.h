@@ -138,7 +138,9 @@ class CTextureDlg {
   // Refresh operations.
   void UpdateStepText();
   void UpdateTextureControls();
+  // The Clear button, and the Undo and Redo buttons as the history allows.
   void UpdateClearButton();
+  void UpdateHistoryButtons();
   // The views' pointer readout: status pane 1.
   void SetCoordinateText(const std::string& text);
 
@@ -319,6 +321,8 @@ class CTextureDlg {
   void StartLayout();
   // Runs a key step of the filter.
   bool KeyStep(int virtualKey);
+  // A history step, with the Undo and Redo buttons brought up to date.
+  void PushHistory(const Quadrangle& state);
   // The beep and the warning that a size or ratio cannot be met within the limits.
   void RefuseResolution();
 

@@ -183,7 +183,7 @@ void CTextureDlg::OnSideChanged(bool widthSide) {
       ShowFields();
     }
     kept = text;
-    history_.Push(outline_);
+    PushHistory(outline_);
     return;
   }
 
@@ -205,7 +205,7 @@ void CTextureDlg::OnSideChanged(bool widthSide) {
   outline_.heightText = fields_.heightText;
   BuildTexture(width, height, SizeMode::Explicit, 0);
   SyncRatioFromSize();
-  history_.Push(outline_);
+  PushHistory(outline_);
 }
 
 void CTextureDlg::StepWidth(int delta) {
@@ -242,7 +242,7 @@ void CTextureDlg::OnRatioChanged() {
   if (fields_.ratioText == outline_.ratioText) return;
   if (fields_.ratioText.empty()) {
     SyncRatioFromSize();
-    history_.Push(outline_);
+    PushHistory(outline_);
     return;
   }
   float ratio = 0;
@@ -268,7 +268,7 @@ void CTextureDlg::OnRatioChanged() {
     // current history entry.
     SyncRatioFromSize();
     if (history_.CurrentIndex() > 0) history_.StepBack();
-    history_.Push(outline_);
+    PushHistory(outline_);
     RefuseResolution();
     return;
   }
@@ -281,7 +281,7 @@ void CTextureDlg::OnRatioChanged() {
   ShowFields();
   BuildTexture(width, height, SizeMode::Explicit, 0);
   outline_.ratioText = fields_.ratioText;
-  history_.Push(outline_);
+  PushHistory(outline_);
 }
 
 bool CTextureDlg::OnSliderMoved() {
@@ -319,7 +319,7 @@ bool CTextureDlg::OnSliderMoved() {
   ChooseModelChangeForFixedSide();
   ShowFields();
   BuildTexture(width, height, SizeMode::Explicit, 0);
-  history_.Push(outline_);
+  PushHistory(outline_);
   return true;
 }
 
@@ -363,7 +363,7 @@ void CTextureDlg::RatioCommand(bool guess) {
       sizeFitted_ = true;  // the derived side was outside the limits
       SyncRatioFromSize();
       KeepShownSize();
-      if (guess) history_.Push(outline_);
+      if (guess) PushHistory(outline_);
       return;
     }
   }
@@ -372,5 +372,5 @@ void CTextureDlg::RatioCommand(bool guess) {
   BuildTexture(width, height, SizeMode::Explicit, 0);
   sizeFitted_ = sizeFitted_ || keptFitted;
   SyncRatioFromSize();
-  history_.Push(outline_);
+  PushHistory(outline_);
 }

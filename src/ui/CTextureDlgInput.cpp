@@ -38,7 +38,9 @@ void CTextureDlg::OnCommand(int id) {
     case IdPreviewZoomIn: ZoomPreviewIn(); break;
     case IdPreviewFit: FitPreview(); break;
     case IdClear: OnClear(); break;
+    case IdUndo:
     case CmdUndo: OnUndo(); break;
+    case IdRedo:
     case CmdRedo: OnRedo(); break;
     case IdOriginal: OnOriginal(); break;
     case IdGuess: OnGuess(); break;
@@ -158,7 +160,7 @@ bool CTextureDlg::NudgeCorner(int dx, int dy, bool repeat) {
     UpdateStepText();
   // Held keys repeat: the steps they make are one step of the history.
   if (repeat && nudgeEntry_ >= 1 && nudgeEntry_ == history_.CurrentIndex()) history_.StepBack();
-  history_.Push(q);
+  PushHistory(q);
   nudgeEntry_ = history_.CurrentIndex();
   window_->RedrawView(DialogView::Source);
   UpdateClearButton();

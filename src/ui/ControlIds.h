@@ -17,6 +17,8 @@ enum ControlId : int {
   IdPreviewZoomOut = 3011,
   IdPreviewZoomIn = 3012,
   IdPreviewFit = 3013,
+  IdUndo = 3014,
+  IdRedo = 3015,
   IdWidth = 3016,
   IdHeight = 3017,
   IdPreviewFrame = 3018,

@@ -44,6 +44,8 @@ constexpr Registration kRegistrations[] = {
     {IdChangeModelWidth, kTopRight},
     {IdChangeModelHeight, kTopRight},
     {IdOpen, R::AnchorBottom | R::AnchorLeft},
+    {IdUndo, R::AnchorBottom | R::AnchorLeft},
+    {IdRedo, R::AnchorBottom | R::AnchorLeft},
     {IdPrevious, R::AnchorBottom | R::AnchorLeft},
     {IdNext, R::AnchorBottom | R::AnchorLeft},
     // Under the middle of the source view: half of every width change.

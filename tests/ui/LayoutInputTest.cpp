@@ -53,8 +53,8 @@ class LayoutTest : public PhotoDialogTest {
   ScriptedWindow layoutWindow;
 };
 
-TEST_F(LayoutTest, FortyControlsAreRegisteredAndTheTableHoldsAt256) {
-  EXPECT_EQ(dlg.Resizer().EntryCount(), 40);
+TEST_F(LayoutTest, FortyTwoControlsAreRegisteredAndTheTableHoldsAt256) {
+  EXPECT_EQ(dlg.Resizer().EntryCount(), 42);  // Undo and Redo among them
   EXPECT_FALSE(dlg.Resizer().IsRegistered(IdLogo));
   EXPECT_FALSE(dlg.Resizer().IsRegistered(IdMakerName));
   EXPECT_TRUE(dlg.Resizer().ErasesBehind(IdTopFrame));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -22,6 +23,8 @@
 namespace {
 
 const char* const kIdProperty = "orvControlId";
+// Whether the template makes a radio button a tab stop.
+const char* const kTabStopProperty = "orvTabStop";
 
 QString FromUtf8(const char* text) { return QString::fromUtf8(text); }
 
@@ -52,6 +55,17 @@ class UpDownControl : public QWidget {
   QToolButton* up_;
   QToolButton* down_;
 };
+
+// A radio group whose template marks any of its buttons a tab stop is one tab stop: its
+// checked button, or the first while none is checked. The others take the focus by a click.
+void OneTabStop(QButtonGroup& group) {
+  const QList<QAbstractButton*> buttons = group.buttons();
+  bool stops = false;
+  for (QAbstractButton* b : buttons) stops |= b->property(kTabStopProperty).toBool();
+  if (!stops || buttons.isEmpty()) return;
+  QAbstractButton* stop = group.checkedButton() != nullptr ? group.checkedButton() : buttons.front();
+  for (QAbstractButton* b : buttons) b->setFocusPolicy(b == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
 
 }  // namespace
 
@@ -161,9 +175,16 @@ QWidget* CTemplateDialog::MakeControl(const ControlTemplate& c, QButtonGroup*& r
       if (radioGroup == nullptr) {
         radioGroup = new QButtonGroup(this);
         radioGroup->setExclusive(true);
+        // The group is one tab stop, its checked button; the arrows move within it.
+        QButtonGroup* group = radioGroup;
+        connect(group, &QButtonGroup::buttonToggled, this, [group] { OneTabStop(*group); });
       }
       radioGroup->addButton(radio);
-      return focus(command(radio));
+      radio->setProperty(kTabStopProperty, tab);
+      radio->installEventFilter(this);
+      focus(command(radio));
+      OneTabStop(*radioGroup);
+      return radio;
     }
     case ControlKind::Trackbar: {
       auto* slider = new QSlider(Qt::Horizontal, this);
@@ -281,7 +302,27 @@ void CTemplateDialog::OnCommand(int id) {
 void CTemplateDialog::reject() { OnCommand(2); }
 
 bool CTemplateDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* radio = qobject_cast<QRadioButton*>(watched);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool back = key == Qt::Key_Left || key == Qt::Key_Up;
+    const bool on = key == Qt::Key_Right || key == Qt::Key_Down;
+    if (radio != nullptr && radio->group() != nullptr && (back || on)) {
+      // The arrows check the group's previous or next enabled button, round the group.
+      const QList<QAbstractButton*> buttons = radio->group()->buttons();
+      const int count = static_cast<int>(buttons.size());
+      const int at = static_cast<int>(buttons.indexOf(radio));
+      for (int k = 1; k < count; ++k) {
+        QAbstractButton* next = buttons[((at + (back ? -k : k)) % count + count) % count];
+        if (!next->isEnabled() || next->isHidden()) continue;
+        next->setFocus(Qt::TabFocusReason);
+        next->click();
+        break;
+      }
+      return true;
+    }
+  }
+  if (event->type() == QEvent::FocusOut && qobject_cast<QLineEdit*>(watched) != nullptr) {
     const QVariant id = watched->property(kIdProperty);
     if (id.isValid()) OnEditFocusLost(id.toInt());
   }

@@ -52,6 +52,8 @@ constexpr Tooltip kTooltips[] = {
     {IdGuess, "Guess texture ratio"},
     {IdOptions, "Texture autosave options"},
     {IdOpen, "Open image (Ctrl+O)"},
+    {IdUndo, "Undo (Ctrl+Z)"},
+    {IdRedo, "Redo (Ctrl+Y)"},
     {IdPrevious, "Previous image"},
     {IdNext, "Next image"},
     {IdSourceZoomOut, "Zoom out"},
@@ -80,6 +82,8 @@ struct IconPair {
 
 constexpr IconPair kIcons[] = {
     {IdOpen, artwork::kIconOpen, artwork::kIconOpenDisabled},
+    {IdUndo, artwork::kIconUndo, artwork::kIconUndoDisabled},
+    {IdRedo, artwork::kIconRedo, artwork::kIconRedoDisabled},
     {IdPrevious, artwork::kIconPrevious, artwork::kIconPreviousDisabled},
     {IdNext, artwork::kIconNext, artwork::kIconNextDisabled},
     {IdSourceZoomOut, artwork::kIconZoomOut, artwork::kIconZoomOutDisabled},
@@ -439,6 +443,14 @@ bool CTextureDlgWindow::FilterInput(QObject* watched, QEvent* event) {
   }
   auto* key = static_cast<QKeyEvent*>(event);
   const bool control = (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+  const bool alt = key->modifiers() & Qt::AltModifier;
+  const int k = key->key();
+  const bool sideways = k == Qt::Key_Left || k == Qt::Key_Right;
+  // A radio group's arrows move within the group, an edit's Left and Right move the caret.
+  if (!alt && qobject_cast<QRadioButton*>(widget) != nullptr &&
+      (sideways || k == Qt::Key_Up || k == Qt::Key_Down))
+    return false;
+  if (!alt && sideways && qobject_cast<QLineEdit*>(widget) != nullptr) return false;
   const Qt::KeyboardModifiers modifiers = key->modifiers();
   return dialog_.FilterKey(VirtualKey(key->key()), type == QEvent::KeyPress, control,
                            modifiers & Qt::AltModifier, modifiers & Qt::ShiftModifier,

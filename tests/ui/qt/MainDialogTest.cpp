@@ -400,6 +400,59 @@ TEST_F(MainDialogTest, NoHandlerRunsWhileAMessageIsOpen) {
   });
 }
 
+// The keyboard: a radio group is one tab stop and its arrows move within it; Left and
+// Right in an edit move the caret; Undo and Redo are buttons as the history allows.
+TEST_F(MainDialogTest, RadioGroupsEditsAndTheHistoryButtons) {
+  RunWindow([&](CTextureDlgWindow& w) {
+    EXPECT_FALSE(w.IsControlEnabled(IdRedo));
+    EXPECT_EQ(w.Control(IdUndo)->toolTip().toStdString(), "Undo (Ctrl+Z)");
+    EXPECT_EQ(w.Control(IdRedo)->toolTip().toStdString(), "Redo (Ctrl+Y)");
+    prompts.fileToOpen = photoPath;
+    Click(w, IdOpen);
+    ClickCorners(w, kRectangle);
+    EXPECT_TRUE(w.IsControlEnabled(IdUndo));
+    EXPECT_FALSE(w.IsControlEnabled(IdRedo));
+    Click(w, IdUndo);
+    EXPECT_EQ(dlg.Outline().cornerCount, 3);
+    EXPECT_TRUE(w.IsControlEnabled(IdRedo));
+    Click(w, IdRedo);
+    EXPECT_EQ(dlg.Outline().cornerCount, 4);
+    EXPECT_FALSE(w.IsControlEnabled(IdRedo));
+
+    // Only the checked button of each group is a tab stop.
+    const int fixed = dlg.Fields().fixedSide == FixWidth ? IdFixWidth : IdFixHeight;
+    const int other = fixed == IdFixWidth ? IdFixHeight : IdFixWidth;
+    EXPECT_TRUE(w.Control(fixed)->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(w.Control(other)->focusPolicy() & Qt::TabFocus);
+    int modelStops = 0;
+    for (int id : {IdNoModelChange, IdChangeModelWidth, IdChangeModelHeight})
+      modelStops += (w.Control(id)->focusPolicy() & Qt::TabFocus) != 0;
+    EXPECT_EQ(modelStops, 1);
+    // The arrow checks the other button of the group.
+    const std::string width = Text(w, IdWidth);
+    w.Control(fixed)->setFocus();
+    QTest::keyClick(w.Control(fixed), Qt::Key_Down);
+    EXPECT_TRUE(w.Control(other)->hasFocus());
+    EXPECT_EQ(w.Check(other), 1);
+    EXPECT_EQ(w.Check(fixed), 0);
+    EXPECT_TRUE(w.Control(other)->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(Text(w, IdWidth), width);  // no size step
+
+    // Left and Right move the caret in an edit; Up still steps the width.
+    auto* ratio = w.ControlAs<QLineEdit>(IdRatio);
+    const std::string ratioText = Text(w, IdRatio);
+    ratio->setFocus();
+    ratio->setCursorPosition(2);
+    QTest::keyClick(ratio, Qt::Key_Left);
+    EXPECT_EQ(ratio->cursorPosition(), 1);
+    QTest::keyClick(ratio, Qt::Key_Right);
+    EXPECT_EQ(ratio->cursorPosition(), 2);
+    EXPECT_EQ(Text(w, IdRatio), ratioText);
+    SaveScreenshot(w, "keyboard-history-buttons");
+    Click(w, IdCancel);
+  });
+}
+
 TEST_F(MainDialogTest, AboutIsOfferedOnTheContextMenuAndTheLogo) {
   EXPECT_STREQ(CTextureDlgWindow::AboutEntryText(), "&About Orv Morvandel...");
   RunWindow([&](CTextureDlgWindow& w) {

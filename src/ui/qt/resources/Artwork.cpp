@@ -46,6 +46,35 @@ QImage Arrow(bool right) {
   return image;
 }
 
+// Undo's arrow: a half circle from the right that ends in a head pointing left; mirrored
+// for redo.
+QImage TurnArrow(bool redo) {
+  QImage image = Blank(kIconSize, kIconSize);
+  QPainter p(&image);
+  Smooth(p);
+  if (redo) {
+    p.translate(kIconSize, 0);
+    p.scale(-1, 1);
+  }
+  QPainterPath bow;
+  bow.moveTo(9, 9);
+  bow.cubicTo(20, 7, 23, 19, 12, 20);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor(15, 55, 120), 4.5, Qt::SolidLine, Qt::RoundCap));
+  p.drawPath(bow);
+  p.setPen(QPen(QColor(60, 130, 220), 2.5, Qt::SolidLine, Qt::RoundCap));
+  p.drawPath(bow);
+  QPainterPath head;
+  head.moveTo(2, 9);
+  head.lineTo(10, 3);
+  head.lineTo(10, 15);
+  head.closeSubpath();
+  p.setPen(QPen(QColor(15, 55, 120), 1.2));
+  p.setBrush(QColor(60, 130, 220));
+  p.drawPath(head);
+  return image;
+}
+
 // A magnifier: a round glass at the top left with a sign in it, the handle to the bottom
 // right. sign: '-', '+' or '='.
 QImage Magnifier(char sign) {
@@ -263,6 +292,10 @@ QImage Icon(int number) {
     case kIconZoomInDisabled: return Greyed(Magnifier('+'));
     case kIconZoomOutDisabled: return Greyed(Magnifier('-'));
     case kIconFitDisabled: return Greyed(Magnifier('='));
+    case kIconUndo: return TurnArrow(false);
+    case kIconRedo: return TurnArrow(true);
+    case kIconUndoDisabled: return Greyed(TurnArrow(false));
+    case kIconRedoDisabled: return Greyed(TurnArrow(true));
     default: return QImage();
   }
 }

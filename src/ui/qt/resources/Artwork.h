@@ -22,6 +22,10 @@ constexpr int kIconNextDisabled = 3108;
 constexpr int kIconZoomInDisabled = 3109;
 constexpr int kIconZoomOutDisabled = 3111;
 constexpr int kIconFitDisabled = 3112;
+constexpr int kIconUndo = 3120;  // arrow bending back to the left
+constexpr int kIconRedo = 3121;  // arrow bending on to the right
+constexpr int kIconUndoDisabled = 3122;
+constexpr int kIconRedoDisabled = 3123;
 // Bitmap and cursor resources.
 constexpr int kLogo = 3113;              // 100 x 63
 constexpr int kTransparentCursor = 3014; // 32 x 32, every pixel transparent
