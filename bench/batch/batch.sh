@@ -57,7 +57,7 @@ measure() {
   esac
   [ "$(ls "$work/out" | wc -l)" -eq "$walls" ] || { echo "bench: $1 -j $2 wrote too few textures" >&2; exit 1; }
   read -r seconds peak user system <"$timing"
-  echo "$seconds $peak $(python3 -c "print($user + $system)")"
+  echo "$seconds $peak $(python3 -c "print(round($user + $system, 2))")"
 }
 
 configs=("xargs $jobs")
