@@ -32,3 +32,7 @@ function(orv_qt_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# The Qt headers nearly every source of the window side includes, parsed once per library.
+set(orv_qt_headers <QApplication> <QWidget> <QDialog> <QPainter> <QString> <QLabel> <QLineEdit>
+    <QAbstractButton> <QMouseEvent> <QTimer>)
