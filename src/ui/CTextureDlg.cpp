@@ -327,7 +327,9 @@ void CTextureDlg::UpdateClearButton() {
 }
 
 void CTextureDlg::UpdateHistoryButtons() {
-  window_->EnableControl(IdUndo, history_.CanUndo());
+  // A new photograph's history starts with two empty outlines: nothing to undo yet.
+  const bool onlyTheStart = history_.CurrentIndex() == 1 && outline_.cornerCount == 0;
+  window_->EnableControl(IdUndo, history_.CanUndo() && !onlyTheStart);
   window_->EnableControl(IdRedo, history_.CanRedo());
 }
 

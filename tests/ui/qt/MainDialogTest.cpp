@@ -409,6 +409,7 @@ TEST_F(MainDialogTest, RadioGroupsEditsAndTheHistoryButtons) {
     EXPECT_EQ(w.Control(IdRedo)->toolTip().toStdString(), "Redo (Ctrl+Y)");
     prompts.fileToOpen = photoPath;
     Click(w, IdOpen);
+    EXPECT_FALSE(w.IsControlEnabled(IdUndo));
     ClickCorners(w, kRectangle);
     EXPECT_TRUE(w.IsControlEnabled(IdUndo));
     EXPECT_FALSE(w.IsControlEnabled(IdRedo));
