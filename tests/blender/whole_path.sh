@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs whole_path_test.py in Blender on a private X display with a window manager; passes
-# when Blender exits with status 0 and wrote no crash report.
+# when Blender exits with status 0, wrote no crash report, and the module removed the texture
+# file it still had when Blender quit.
 # Usage: whole_path.sh BLENDER WORK_FOLDER
 set -euo pipefail
 blender=$1
@@ -30,6 +31,11 @@ if [ -n "$crashes" ]; then
 fi
 if [ "$status" -ne 0 ]; then
   echo "Blender exited with status $status"
+  exit 1
+fi
+left=$(cat "$work/left-at-exit" 2>/dev/null || true)
+if [ -z "$left" ] || [ -e "$left" ]; then
+  echo "the module's texture file is still there after Blender quit: '$left'"
   exit 1
 fi
 rm -rf "$work"

@@ -3,8 +3,9 @@ the operator runs the real dialog; a thread of this script acts as the user with
 and key events (xdotool): it opens a photograph the test made, clicks the four corners of the
 wall it finds on the screen and presses OK. The face then carries the wall. The texture is
 kept beside the saved .blend; unloading the module removes its file; the reloaded .blend
-still shows the wall; a second, cancelled run changes nothing; and Blender quits with the
-module still loaded (the runner checks its exit status and that no crash report was written).
+still shows the wall; a cancelled run changes nothing; and Blender quits with the module
+still loaded after one more accepted run (the runner checks its exit status, that no crash
+report was written and that the module removed that run's texture file).
 
 Needs ORV_FRAMEBUFFER (Xvfb's -fbdir screen file) and ORV_TEST_FOLDER."""
 import os
@@ -213,11 +214,18 @@ check(not os.path.exists(temporary), "the module's file is gone once it is unloa
 bpy.ops.wm.open_mainfile(filepath=blend)
 carries_the_wall(wall_texture(), "reloaded")
 
-# Loaded again, a cancelled run changes nothing; Blender then quits with the module loaded.
+# Loaded again, a cancelled run changes nothing; an accepted one leaves a texture file, which
+# must be gone once Blender has quit with the module still loaded (the runner checks).
 wall = bpy.data.objects["Wall"]
 support.edit(wall)
 slots = len(wall.data.materials)
 said = run_operator(User(photo, accept=False))
 check(said is None, "the cancelled operator: %r" % said)
 check(len(bpy.data.objects["Wall"].data.materials) == slots, "a cancelled run adds no material")
+said = run_operator(User(photo, accept=True))
+check(said is None, "the operator once more: %r" % said)
+temporary = module.loaded().texture_file() if module.loaded() else ""
+check(os.path.isfile(temporary), "the module's second texture file %r" % temporary)
+with open(os.path.join(folder, "left-at-exit"), "w") as out:
+    out.write(temporary)
 support.finish()
