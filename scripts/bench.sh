@@ -19,7 +19,7 @@ build=${BENCH_BUILD_DIR:-"$here/build-bench"}
 # The peers of the end-to-end run; the product links none of them.
 install_peers() {
   local missing=()
-  for p in libopencv-imgcodecs-dev imagemagick hyperfine time; do
+  for p in libopencv-imgcodecs-dev imagemagick hyperfine time libjpeg-turbo-progs; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
