@@ -39,7 +39,7 @@ PhotoOpenResult OpenPhotograph(const std::string& path, const PhotoRegion& neede
 // The facts OpenPhotograph gives (size as shown, orientation, camera values, focal length)
 // from the header and the Exif block, with the same checks on size and layout; of the
 // pixels only what the format cannot skip is decoded: a JPEG's first rows, a PNG's first
-// row, a TIFF's first strip. Other formats are opened whole. photo.part holds the
+// row (an interlaced one whole), a TIFF's first strip. Other formats are opened whole. photo.part holds the
 // photograph's size as shown; photo.image a corner of it at most.
 PhotoOpenResult ReadPhotographFacts(const std::string& path, OpenedPhoto& photo,
                                     std::string& reason, bool autoOrient = true);
