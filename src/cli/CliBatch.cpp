@@ -163,13 +163,18 @@ bool RowArguments(const ManifestRow& row, const std::vector<CliOption>& options,
   return true;
 }
 
-// Where a row's fault lies: the first field that, added to the row's others in turn, gives
-// the fault's reason; else the row's start.
+// Where a row's fault lies: the first field that, added to the photograph and the row's
+// fields before it, gives the fault's reason; else the row's start.
 int FaultColumn(const ManifestRow& row, const std::vector<CliOption>& options,
                 const std::string& folder, const CliCommand& command, const std::string& reason) {
   ManifestRow prefix;
   prefix.line = row.line;
+  // The photograph first: the parser names it in every reason.
   for (const ManifestField& field : row.fields) {
+    if (field.name == "photo") prefix.fields.push_back(field);
+  }
+  for (const ManifestField& field : row.fields) {
+    if (field.name == "photo") continue;
     prefix.fields.push_back(field);
     CliArguments arguments;
     ManifestError ignored;

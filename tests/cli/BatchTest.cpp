@@ -199,6 +199,10 @@ TEST_F(BatchTest, MalformedManifestsAreRefusedWithLineAndColumn) {
       {"json syntax", "{\"photo\": \"facade.jpg\",}\n", "1:24"},
       {"json corners", "{\"photo\": \"facade.jpg\", \"output\": \"a.png\", \"corners\": [1, 2]}\n",
        "1:55"},
+      // Keys are read in no particular order; the fault is still where its value stands.
+      {"json point", "{\"quality\": 90, \"photo\": \"facade.jpg\", \"output\": \"a.png\", \"corners\": "
+                     "\"1,2 3,4 5,6 7\"}\n",
+       "1:70"},
   };
   for (const auto& c : cases) {
     const std::string manifest = Manifest("bad.csv", c.text);
