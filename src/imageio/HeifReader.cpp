@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -293,4 +294,8 @@ bool ReadHeif(const std::string& path, RasterImage& image, CImageFile& file,
   reason.clear();
   if (heif_image_handle_has_alpha_channel(primary)) reason = "alpha channel dropped";
   return true;
+}
+
+void KeepHeifLoaded() {
+  if (void* handle = dlopen("libheif.so.1", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
 }
