@@ -21,8 +21,9 @@ class Prompts {
   // The wait cursor, shown between Begin and End.
   virtual void BeginWaitCursor() = 0;
   virtual void EndWaitCursor() = 0;
-  // The file-open dialog: filter entries are "Label|patterns|" pairs ending in "||". True
-  // with the chosen full path when the user confirms.
+  // The file-open dialog: filter entries are "Label|patterns|" pairs ending in "||", the
+  // first one selected. On entry path names a file whose folder the dialog starts in (empty:
+  // the working folder); true with the chosen full path when the user confirms.
   virtual bool ChooseFileToOpen(const std::string& defaultExtension, const std::string& filter,
                                 std::string& path) = 0;
 };

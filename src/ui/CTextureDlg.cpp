@@ -1,5 +1,6 @@
 #include "ui/CTextureDlg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -163,10 +164,34 @@ platform::MessageAnswer CTextureDlg::Ask(const char* text, const char* caption,
   return answer;
 }
 
+namespace {
+
+// The filter's "Image Files" entry moved to the front, so that the dialog opens on every
+// photograph it can read.
+std::string ImageFilesFirst(const std::string& filter) {
+  std::vector<std::string> pairs;
+  size_t at = 0;
+  while (at < filter.size() && filter[at] != '|') {
+    const size_t bar = filter.find('|', at);
+    const size_t end = bar == std::string::npos ? std::string::npos : filter.find('|', bar + 1);
+    if (end == std::string::npos) return filter;
+    pairs.push_back(filter.substr(at, end + 1 - at));
+    at = end + 1;
+  }
+  std::stable_partition(pairs.begin(), pairs.end(),
+                        [](const std::string& p) { return p.rfind("Image Files", 0) == 0; });
+  std::string text;
+  for (const std::string& p : pairs) text += p;
+  return text + filter.substr(at);
+}
+
+}  // namespace
+
 void CTextureDlg::OnOpen() {
-  std::string path;
+  // The dialog starts in the current photograph's folder.
+  std::string path = imagePath_;
   ++modalDepth_;
-  const bool chosen = prompts_.ChooseFileToOpen("jpg", OpenFilterText(), path);
+  const bool chosen = prompts_.ChooseFileToOpen("jpg", ImageFilesFirst(OpenFilterText()), path);
   --modalDepth_;
   if (chosen) OpenImage(path);
 }

@@ -97,6 +97,7 @@ TEST_F(FileDialogTest, ShowsTheFirstFilterAndTakesATypedPathWithEnter) {
   QString selectedFilter;
   bool nativeDialog = true;
   prompts.onFileDialog = [&](QFileDialog& dialog) {
+    EXPECT_EQ(dialog.directory().absolutePath().toStdString(), folder.string());
     dialog.setDirectory(QString::fromStdString(folder.string()));
     QTimer::singleShot(300, &dialog, [&, d = &dialog] {
       nativeDialog = !d->testOption(QFileDialog::DontUseNativeDialog);
@@ -114,7 +115,7 @@ TEST_F(FileDialogTest, ShowsTheFirstFilterAndTakesATypedPathWithEnter) {
       QTest::keyClick(name, Qt::Key_Return);
     });
   };
-  std::string path;
+  std::string path = (folder / "elsewhere.jpg").string();  // the folder it starts in
   ASSERT_TRUE(prompts.ChooseFileToOpen("jpg", kFilter, path));
   EXPECT_EQ(path, (folder / "c.bmp").string());
   EXPECT_FALSE(nativeDialog);

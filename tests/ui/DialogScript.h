@@ -49,6 +49,7 @@ class ScriptedPrompts : public platform::Prompts {
                         std::string& path) override {
     openExtension = defaultExtension;
     openFilter = filter;
+    openStartPath = path;
     if (fileToOpen.empty()) return false;
     path = fileToOpen;
     return true;
@@ -63,6 +64,7 @@ class ScriptedPrompts : public platform::Prompts {
   std::string fileToOpen;
   std::string openExtension;
   std::string openFilter;
+  std::string openStartPath;
 };
 
 // The recording window with a scripted options dialog.

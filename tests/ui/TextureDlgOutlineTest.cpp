@@ -39,15 +39,20 @@ TEST_F(DialogTest, OpenCommandUsesTheFileDialog) {
   dlg.OnOpen();  // cancelled: nothing changes
   EXPECT_EQ(dlg.SourceState(), CTextureDlg::kNone);
   EXPECT_EQ(prompts.openExtension, "jpg");
+  // "Image Files" first, then each format's entry.
   EXPECT_EQ(prompts.openFilter,
-            "JPEG Files (*.jpg; *.jpeg)|*.jpg; *.jpeg|BMP Files (*.bmp)|*.bmp|TIFF Files (*.tif; "
-            "*.tiff)|*.tif; *.tiff|PNG Files (*.png)|*.png|HEIF Files (*.heic; *.heif; *.hif; "
-            "*.avif)|*.heic; *.heif; *.hif; *.avif|WebP Files (*.webp)|*.webp|Image Files (*.jpg; "
-            "*.jpeg; *.bmp; *.png; *.tif; *.tiff; *.heic; *.heif; *.hif; *.avif; *.webp)|*.jpg; "
-            "*.jpeg; *.bmp; *.png; *.tif; *.tiff; *.heic; *.heif; *.hif; *.avif; *.webp||");
+            "Image Files (*.jpg; *.jpeg; *.bmp; *.png; *.tif; *.tiff; *.heic; *.heif; *.hif; "
+            "*.avif; *.webp)|*.jpg; *.jpeg; *.bmp; *.png; *.tif; *.tiff; *.heic; *.heif; *.hif; "
+            "*.avif; *.webp|JPEG Files (*.jpg; *.jpeg)|*.jpg; *.jpeg|BMP Files (*.bmp)|*.bmp|"
+            "TIFF Files (*.tif; *.tiff)|*.tif; *.tiff|PNG Files (*.png)|*.png|HEIF Files "
+            "(*.heic; *.heif; *.hif; *.avif)|*.heic; *.heif; *.hif; *.avif|WebP Files (*.webp)|"
+            "*.webp||");
+  EXPECT_EQ(prompts.openStartPath, "");
 
   prompts.fileToOpen = photoPath;
   dlg.OnOpen();
+  dlg.OnOpen();  // the second time the dialog starts beside the photograph
+  EXPECT_EQ(prompts.openStartPath, photoPath);
   EXPECT_EQ(dlg.SourceState(), CTextureDlg::kPresent);
   EXPECT_EQ(dlg.SourceWidth(), 400);
   EXPECT_EQ(dlg.SourceHeight(), 300);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -116,6 +117,10 @@ bool QtPrompts::ChooseFileToOpen(const std::string& defaultExtension, const std:
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(QString::fromStdString(defaultExtension));
+  if (!path.empty()) {
+    const QFileInfo current(QString::fromStdString(path));
+    if (current.absoluteDir().exists()) dialog.setDirectory(current.absolutePath());
+  }
   QStringList labels;
   for (const FileFilter& entry : entries) labels << entry.label;
   dialog.setNameFilters(labels);
