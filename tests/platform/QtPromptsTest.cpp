@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -96,10 +97,14 @@ TEST_F(FileDialogTest, ShowsTheFirstFilterAndTakesATypedPathWithEnter) {
   QStringList shown;
   QString selectedFilter;
   bool nativeDialog = true;
+  bool looked = false;
   prompts.onFileDialog = [&](QFileDialog& dialog) {
     EXPECT_EQ(dialog.directory().absolutePath().toStdString(), folder.string());
-    dialog.setDirectory(QString::fromStdString(folder.string()));
-    QTimer::singleShot(300, &dialog, [&, d = &dialog] {
+    const QString where = QString::fromStdString(folder.string());
+    dialog.setDirectory(where);
+    const auto look = [&, d = &dialog] {
+      if (looked) return;
+      looked = true;
       nativeDialog = !d->testOption(QFileDialog::DontUseNativeDialog);
       selectedFilter = d->selectedNameFilter();
       QFileSystemModel* model = d->findChild<QFileSystemModel*>();
@@ -113,7 +118,18 @@ TEST_F(FileDialogTest, ShowsTheFirstFilterAndTakesATypedPathWithEnter) {
       name->setFocus();
       QTest::keyClicks(name, QString::fromStdString((folder / "c.bmp").string()));
       QTest::keyClick(name, Qt::Key_Return);
-    });
+    };
+    // The model lists the folder on its own thread: look once it says the folder is loaded
+    // (connected before the loop runs, so the signal cannot pass unseen). The long timer
+    // only keeps a model that never says so from hanging the test.
+    QFileSystemModel* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog,
+                     [=](const QString& loaded) {
+                       if (QDir::cleanPath(loaded) == QDir::cleanPath(where))
+                         QTimer::singleShot(0, model, look);
+                     });
+    QTimer::singleShot(10000, &dialog, look);
   };
   std::string path = (folder / "elsewhere.jpg").string();  // the folder it starts in
   ASSERT_TRUE(prompts.ChooseFileToOpen("jpg", kFilter, path));
