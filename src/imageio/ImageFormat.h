@@ -20,5 +20,8 @@ constexpr int LoadEstimateQuality = 2;
 // The reader may deliver Bgr where it would deliver 8-bit Rgb (the JPEG, PNG and TIFF readers
 // do, in their own row copies); the caller converts what arrives to the layout it keeps.
 constexpr int LoadPreferBgr = 4;
+// A PNG of any colour type comes as 8-bit grey or colour: palette and 1-, 2- and 4-bit grey
+// expanded, 16-bit reduced to 8, alpha (and a transparent colour) composited over white.
+constexpr int LoadFlattenPng = 8;
 // Save flags.
 constexpr int SaveWriteApp1 = 1;

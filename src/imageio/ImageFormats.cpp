@@ -47,6 +47,7 @@ bool ReadPngFile(const std::string& path, RasterImage& image, CImageFile& file, 
                  PhotoPart& part, std::string& reason) {
   PngReadRequest request;
   request.bgr = (flags & LoadPreferBgr) != 0;
+  request.flatten = (flags & LoadFlattenPng) != 0;
   request.region = file.DecodeRegion();
   return ReadPng(path, image, file, request, part, reason);
 }

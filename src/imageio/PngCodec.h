@@ -15,6 +15,9 @@ class ImageCodec;
 // What a PNG load is asked for beyond the whole picture as stored.
 struct PngReadRequest {
   bool bgr = false;  // deliver 8-bit colour as Bgr, swapped by the library as it decodes
+  // Any colour type as 8-bit Gray or Rgb (Bgr): the library's transformations expand
+  // palette and low-bit grey and reduce 16-bit; alpha is composited over white.
+  bool flatten = false;
   // Keep only these rows and columns (clamped to the picture; empty or missing it: all).
   // The rows above are decoded and dropped, the rows below are not decoded; an interlaced
   // file is always read whole.

@@ -63,6 +63,38 @@ bool LayoutOf(int colorType, int bitDepth, PixelFormat& format, ChannelDepth& de
   }
 }
 
+// The flattened layout of any colour type: 8-bit grey or colour, with whether the rows the
+// library delivers carry an alpha channel to composite (a transparent colour becomes one).
+void FlattenedLayout(png_structp png, png_infop info, PixelFormat& format, ChannelDepth& depth,
+                     bool& alpha) {
+  const int colorType = png_get_color_type(png, info);
+  const bool colour = (colorType & PNG_COLOR_MASK_COLOR) != 0;
+  alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
+  format = colour ? Rgb : Gray;
+  depth = Depth8u;
+}
+
+// The library's transformations to 8-bit grey or colour (with alpha where there is any).
+void SetFlattening(png_structp png, png_infop info) {
+  const int colorType = png_get_color_type(png, info);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (colorType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
+    png_set_expand_gray_1_2_4_to_8(png);
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  png_set_strip_16(png);
+}
+
+// A delivered row with alpha composited over white into its channels-only copy.
+void OverWhite(const uint8_t* in, uint8_t* out, size_t pixels, int channels) {
+  for (size_t i = 0; i < pixels; ++i) {
+    const unsigned a = in[channels];
+    for (int c = 0; c < channels; ++c)
+      out[c] = static_cast<uint8_t>((in[c] * a + 255u * (255u - a) + 127u) / 255u);
+    in += channels + 1;
+    out += channels;
+  }
+}
+
 // The recovery point (in the read structure) and every library call that can jump back
 // to it. Holds no object with a destructor.
 constexpr png_uint_32 kMostPixelsPerSide = 1000000;
@@ -71,10 +103,10 @@ constexpr png_uint_32 kMostChunks = 1000;
 
 // Deflate turns a byte into at most 1032; a file shorter than its rows (each with its
 // filter byte) at that ratio cannot hold the picture it claims.
-bool FileCanHoldRows(std::FILE* file, png_uint_32 width, png_uint_32 height, int bytesPerPixel) {
+bool FileCanHoldRows(std::FILE* file, png_uint_32 height, uint64_t rowBytes) {
   struct stat status {};
   if (fstat(fileno(file), &status) != 0) return true;  // the decoder finds out by itself
-  const uint64_t rows = uint64_t{height} * (uint64_t{width} * bytesPerPixel + 1);
+  const uint64_t rows = uint64_t{height} * (rowBytes + 1);
   return rows / 1032 <= static_cast<uint64_t>(status.st_size);
 }
 
@@ -98,8 +130,11 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
   const png_uint_32 height = png_get_image_height(png, info);
   PixelFormat format = Rgb;
   ChannelDepth depth = Depth8u;
-  if (!LayoutOf(png_get_color_type(png, info), png_get_bit_depth(png, info), format, depth,
-                reason)) {
+  bool alpha = false;
+  if (request.flatten) {
+    FlattenedLayout(png, info, format, depth, alpha);
+  } else if (!LayoutOf(png_get_color_type(png, info), png_get_bit_depth(png, info), format,
+                       depth, reason)) {
     return false;
   }
   if (!WithinPixelCap(width, height, reason)) {
@@ -108,7 +143,8 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
   if (!codec.AcceptsLayout(format, depth)) {
     return Fail(reason, LayoutName(format, depth) + " images are refused");
   }
-  if (!FileCanHoldRows(context.file, width, height, ChannelCount(format) * ChannelBytes(depth))) {
+  // The rows as stored, before any transformation.
+  if (!FileCanHoldRows(context.file, height, png_get_rowbytes(png, info))) {
     return Fail(reason, "PNG file too short for its " + std::to_string(width) + " x " +
                             std::to_string(height) + " pixels");
   }
@@ -124,6 +160,7 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
   if (!CreateImage(image, box.Width(), rowCount, format, depth, BottomUp, reason)) {
     return false;
   }
+  if (request.flatten) SetFlattening(png, info);
   // 16-bit samples arrive big-endian; the image holds them little-endian.
   png_set_swap(png);
   if (bgr) png_set_bgr(png);
@@ -131,10 +168,31 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
   png_read_update_info(png, info);
   const size_t pixelBytes = static_cast<size_t>(image.BytesPerPixel());
   const size_t rowBytes = png_get_rowbytes(png, info);
-  if (rowBytes != static_cast<size_t>(width) * pixelBytes) {
+  const size_t deliveredBytes = alpha ? pixelBytes + 1 : pixelBytes;
+  if (rowBytes != static_cast<size_t>(width) * deliveredBytes) {
     return Fail(reason, "PNG rows do not match the image's layout");
   }
   uint8_t* const* rows = image.Rows();
+  if (alpha) {
+    // The rows with alpha are decoded into the spare rows (all of them where passes revisit
+    // every row), then composited over white into the kept columns.
+    const bool interlaced = passes > 1;
+    spare.resize(rowBytes * (interlaced ? static_cast<size_t>(part.photoHeight) : 1));
+    const size_t offset = static_cast<size_t>(box.left) * deliveredBytes;
+    const int channels = static_cast<int>(pixelBytes);
+    for (int pass = 0; pass < passes; ++pass) {
+      for (int y = 0; y < box.bottom; ++y) {
+        uint8_t* row = spare.data() + (interlaced ? static_cast<size_t>(y) * rowBytes : 0);
+        png_read_row(png, row, nullptr);
+        if (pass == passes - 1 && y >= box.top)
+          OverWhite(row + offset, rows[rowCount - 1 - (y - box.top)],
+                    static_cast<size_t>(box.Width()), channels);
+      }
+    }
+    part.left = box.left;
+    part.top = box.top;
+    return true;
+  }
   if (box.Width() != part.photoWidth || box.Height() != part.photoHeight) {
     // The rows above the box are decoded into the spare row and dropped, those below are
     // never decoded; a row narrower than the picture is cut from the spare row.

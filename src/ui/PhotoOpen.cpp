@@ -37,7 +37,7 @@ PhotoOpenResult OpenPhotograph(const std::string& path, const PhotoRegion& neede
   // The region is one of the photograph as shown: upright when the orientation applies.
   file.SetDecodeRegion(needed, autoOrient);
   // A JPEG arrives blue-green-red, as the photograph is kept.
-  if (!file.Load(path, photo.image, FormatAuto, LoadKeepApp1 | LoadPreferBgr)) {
+  if (!file.Load(path, photo.image, FormatAuto, LoadKeepApp1 | LoadPreferBgr | LoadFlattenPng)) {
     reason = file.FailureReason();
     return PhotoOpenResult::FileFailed;
   }

@@ -160,7 +160,6 @@ TEST_F(OrvTest, InfoFailures) {
   } cases[] = {
       {"missing.jpg", "No such file or directory"},
       {"thin.png", "image width and height should be at least 2 pixels"},
-      {"rgba.png", "8-bit 4-channel images cannot be displayed (8-bit gray or colour only)"},
       {"broken.jpg", "JPEG datastream contains no image"},
       {"broken.tif", "Not a TIFF or MDI file, bad magic number 11051 (0x2b2b)"},
       {"pipe.jpg", "not a regular file"},
@@ -172,6 +171,8 @@ TEST_F(OrvTest, InfoFailures) {
     const std::string path = folder_.File(c.name);
     ExpectFailure(Orv({"info", path, "--json"}), 1, path, c.reason);
   }
+  // A PNG with alpha opens as the dialog shows it, composited over white.
+  EXPECT_EQ(Orv({"info", folder_.File("rgba.png"), "--json"}).status, 0);
   // Control characters in a name are written out: the error stays one line.
   WriteBytes(folder_.File("two\nlines\x1b[2J.tif"), {'+', '+', 42, 0, 8, 0, 0, 0});
   ExpectFailure(Orv({"info", folder_.File("two\nlines\x1b[2J.tif")}), 1,

@@ -135,6 +135,78 @@ TEST_F(PngCodecTest, LoadsOnlyEightAndSixteenBitGrayRgbAndRgba) {
   }
 }
 
+// For the dialog and orv info every colour type comes as 8-bit grey or colour: the
+// library expands palette and low-bit grey and reduces 16-bit; alpha goes over white.
+TEST_F(PngCodecTest, FlattenedLoadsGiveEightBitGreyOrColourOverWhite) {
+  // The bytes WriteWithLibrary puts at byte i of row y.
+  auto byte = [](int colorType, int i, int y) {
+    return colorType == PNG_COLOR_TYPE_PALETTE ? (i + y) % 4 : (i * 7 + y * 131 + 3) & 255;
+  };
+  auto over = [](int c, int a) { return (c * a + 255 * (255 - a) + 127) / 255; };
+  const png_color palette[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  const struct {
+    const char* name;
+    int colorType, bitDepth, interlace;
+  } cases[] = {
+      {"palette", PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_NONE},
+      {"palette 2-bit", PNG_COLOR_TYPE_PALETTE, 2, PNG_INTERLACE_NONE},
+      {"gray 1-bit", PNG_COLOR_TYPE_GRAY, 1, PNG_INTERLACE_NONE},
+      {"gray 4-bit", PNG_COLOR_TYPE_GRAY, 4, PNG_INTERLACE_NONE},
+      {"gray with alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, PNG_INTERLACE_NONE},
+      {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_NONE},
+      {"rgba interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_ADAM7},
+      {"rgba 16-bit", PNG_COLOR_TYPE_RGB_ALPHA, 16, PNG_INTERLACE_NONE},
+      {"rgb 16-bit", PNG_COLOR_TYPE_RGB, 16, PNG_INTERLACE_NONE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder_.File("kind.png");
+    WriteWithLibrary(path, 13, 11, c.colorType, c.bitDepth, c.interlace);
+    MemoryImage loaded;
+    CImageFile file;
+    ASSERT_TRUE(file.Load(path, loaded, FormatPng, LoadFlattenPng)) << file.FailureReason();
+    const bool colour = (c.colorType & PNG_COLOR_MASK_COLOR) != 0;
+    EXPECT_EQ(loaded.Format(), colour ? Rgb : Gray);
+    EXPECT_EQ(loaded.Depth(), Depth8u);
+    EXPECT_EQ(loaded.Width(), 13);
+    EXPECT_EQ(loaded.Height(), 11);
+    const int channels = colour ? 3 : 1;
+    const int alpha = (c.colorType & PNG_COLOR_MASK_ALPHA) != 0 ? 1 : 0;
+    const int sampleBytes = c.bitDepth == 16 ? 2 : 1;
+    for (int y : {0, 5, 10}) {
+      for (int x : {0, 6, 12}) {
+        const uint8_t* got = loaded.PictureRow(y) + channels * x;
+        int want[3] = {0, 0, 0};
+        if (c.colorType == PNG_COLOR_TYPE_PALETTE || c.bitDepth < 8) {
+          const int bits = c.bitDepth;
+          const int v = (byte(c.colorType, x * bits / 8, y) >> (8 - bits - (x * bits) % 8)) &
+                        ((1 << bits) - 1);
+          if (c.colorType == PNG_COLOR_TYPE_PALETTE) {
+            want[0] = palette[v].red;
+            want[1] = palette[v].green;
+            want[2] = palette[v].blue;
+          } else {
+            want[0] = v * 255 / ((1 << bits) - 1);
+          }
+        } else {
+          // The high byte of each sample; 16-bit samples are stored big-endian.
+          const int pixel = x * (channels + alpha) * sampleBytes;
+          const int a = alpha ? byte(c.colorType, pixel + channels * sampleBytes, y) : 255;
+          for (int k = 0; k < channels; ++k)
+            want[k] = over(byte(c.colorType, pixel + k * sampleBytes, y), a);
+        }
+        for (int k = 0; k < channels; ++k)
+          EXPECT_EQ(got[k], want[k]) << "pixel " << x << "," << y << " channel " << k;
+      }
+    }
+  }
+  // Without the flag a palette is still refused, as orv convert wants it.
+  WriteWithLibrary(folder_.File("p.png"), 4, 4, PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_NONE);
+  MemoryImage plain;
+  CImageFile file;
+  EXPECT_FALSE(file.Load(folder_.File("p.png"), plain, FormatPng, 0));
+}
+
 TEST_F(PngCodecTest, DisplayImageTakesGrayButNotRgba) {
   const std::string gray = folder_.File("gray.png");
   const std::string rgba = folder_.File("rgba.png");
