@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <fstream>
 
+#include "../imageio/PhoneFormatEncoders.h"
 #include "DialogScript.h"
+#include "image/MemoryImage.h"
 #include "ui/FolderBrowse.h"
 #include "ui/ZoomLevels.h"
 
@@ -311,6 +313,33 @@ TEST_F(BrowseTest, AFolderWithoutPhotographsEmptiesTheDialog) {
   EXPECT_FALSE(window.IsEnabled(IdSourceZoomIn));
   EXPECT_EQ(window.Caption(), caption);
   EXPECT_EQ(window.StatusText(kStepPane), " Open image.");
+}
+
+// Phone and web photographs are offered and open upright: a HEIC turned by its container,
+// a WebP by its Exif orientation.
+TEST_F(BrowseTest, StepsThroughHeifAndWebpPhotographs) {
+  MemoryImage picture;
+  ASSERT_TRUE(picture.Create(48, 32, Rgb, Depth8u, TopDown));
+  codec_test::FillBlocks(picture);
+  codec_test::HeifFixture heif;
+  heif.orientation = heif_orientation_rotate_90_cw;
+  ASSERT_TRUE(codec_test::WriteHeif(folder.File("phone.HEIC"), picture, heif));
+  codec_test::WebpFixture webp;
+  webp.exif = codec_test::CameraExif(8, 42, 26);
+  const std::vector<uint8_t> bytes = codec_test::EncodeWebp(picture, webp);
+  std::ofstream(folder.File("web.webp"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::vector<std::string> images = ListedImages();
+  ASSERT_EQ(images.size(), 2u);
+  dlg.OpenImage(images[0]);
+  for (const std::string& image : images) {
+    SCOPED_TRACE(image);
+    if (image != images[0]) dlg.ShowNextImage();
+    EXPECT_EQ(dlg.ImagePath(), image);
+    ASSERT_EQ(dlg.SourceState(), CTextureDlg::kPresent) << dlg.FileFailureReason();
+    EXPECT_EQ(dlg.SourceWidth(), 32);
+    EXPECT_EQ(dlg.SourceHeight(), 48);
+  }
 }
 
 }  // namespace
