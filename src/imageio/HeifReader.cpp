@@ -34,6 +34,19 @@ constexpr int64_t kCodingBlockMargin = 65;
 // An Exif item is a 4-byte offset and the TIFF structure; a real one is a few dozen KB.
 constexpr size_t kMaxExifBytes = size_t{1} << 20;
 
+// libde265, which libheif loads for HEVC, fills tables of its own when it is loaded and
+// never frees them: unloaded with the module that brought it, it would lose them at every
+// unload (a leak checker in the host's process reports each). Once here, libheif and the
+// codecs it loads stay in the process.
+[[maybe_unused]] const bool kLibheifKept = [] {
+  Dl_info library{};
+  if (dladdr(reinterpret_cast<void*>(&heif_get_version), &library) == 0 ||
+      library.dli_fname == nullptr) {
+    return false;
+  }
+  return dlopen(library.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+}();
+
 struct ContextDeleter {
   void operator()(heif_context* context) const { heif_context_free(context); }
 };
