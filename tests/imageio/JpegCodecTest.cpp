@@ -258,9 +258,17 @@ TEST_F(JpegCodecTest, TruncatedDataEndsEitherWay) {
   const std::vector<uint8_t> whole = ReadBytes(folder_.File("whole.jpg"));
   for (size_t length = 0; length < whole.size(); length += whole.size() / 23 + 1) {
     WriteBytes(folder_.File("cut.jpg"), std::vector<uint8_t>(whole.begin(), whole.begin() + length));
+    SCOPED_TRACE(length);
     MemoryImage loaded;
     CImageFile file;
-    (void)file.Load(folder_.File("cut.jpg"), loaded, FormatJpeg, LoadKeepApp1);
+    if (file.Load(folder_.File("cut.jpg"), loaded, FormatJpeg, LoadKeepApp1)) {
+      // A picture cut short still comes at its full size.
+      EXPECT_TRUE(loaded.IsValid());
+      EXPECT_EQ(loaded.Width(), 200);
+      EXPECT_EQ(loaded.Height(), 150);
+    } else {
+      EXPECT_FALSE(file.FailureReason().empty());
+    }
   }
 }
 
