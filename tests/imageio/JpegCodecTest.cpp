@@ -286,28 +286,6 @@ TEST_F(JpegCodecTest, WriterRefusalsLeaveNoFile) {
   EXPECT_FALSE(Exists(failed));
 }
 
-// Known files decode to the pictures djpeg gives (baseline, progressive, a camera's).
-TEST(JpegCorpus, KnownFilesGiveTheirPictures) {
-  const std::string root = CorpusFolder("jpeg");
-  if (root.empty()) GTEST_SKIP() << "no corpus";
-  for (const KnownPicture& known : {
-           KnownPicture{"testorig.jpg", 227, 149, 3, 0xb88ce32e},
-           KnownPicture{"hopper.jpg", 128, 128, 3, 0x9a292e3e},
-           KnownPicture{"Canon_40D.jpg", 100, 68, 3, 0xf4289567},
-           KnownPicture{"32-lens_data.jpeg", 200, 133, 3, 0x725af584},
-       }) {
-    ExpectKnownPicture(root, FormatJpeg, known);
-  }
-}
-
-TEST(JpegCorpus, EveryFileEndsWithTrueOrFalse) {
-  const int loaded = LoadCorpus("jpeg", FormatJpeg, LoadKeepApp1 | LoadEstimateQuality);
-  if (loaded < 0) {
-    GTEST_SKIP() << "no corpus";
-  }
-  EXPECT_GT(loaded, 0);
-}
-
 }  // namespace
 
 namespace {

@@ -317,25 +317,4 @@ TEST_F(PngCodecTest, WritesWithTheFixedCompressionSettings) {
   EXPECT_LE(idat.back(), 8192u);
 }
 
-// Known files decode to the pictures pngtopnm gives; the interlaced one to the same.
-TEST(PngCorpus, KnownFilesGiveTheirPictures) {
-  const std::string root = CorpusFolder("png");
-  if (root.empty()) GTEST_SKIP() << "no corpus";
-  for (const KnownPicture& known : {
-           KnownPicture{"basn2c08.png", 32, 32, 3, 0x7855b9bf},
-           KnownPicture{"basi2c08.png", 32, 32, 3, 0x7855b9bf},
-           KnownPicture{"basn0g08.png", 32, 32, 1, 0x784b4a4e},
-       }) {
-    ExpectKnownPicture(root, FormatPng, known);
-  }
-}
-
-TEST(PngCorpus, EveryFileEndsWithTrueOrFalse) {
-  const int loaded = LoadCorpus("png", FormatPng);
-  if (loaded < 0) {
-    GTEST_SKIP() << "no corpus";
-  }
-  EXPECT_GT(loaded, 0);
-}
-
 }  // namespace

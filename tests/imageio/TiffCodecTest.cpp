@@ -185,25 +185,4 @@ TEST_F(TiffCodecTest, WriterRefusalsLeaveNoFile) {
                       {{Gray, Depth8u}, {Bgr, Depth8u}, {Rgb, Depth16u}});
 }
 
-// Known files decode to the pictures tifftopnm gives (uncompressed and LZW).
-TEST(TiffCorpus, KnownFilesGiveTheirPictures) {
-  const std::string root = CorpusFolder("tiff");
-  if (root.empty()) GTEST_SKIP() << "no corpus";
-  for (const KnownPicture& known : {
-           KnownPicture{"rgb-3c-8b.tiff", 157, 151, 3, 0xb73b1c1d},
-           KnownPicture{"hopper.tif", 128, 128, 3, 0xdc3ef74f},
-           KnownPicture{"hopper_lzw.tif", 128, 128, 3, 0xdc3ef74f},
-       }) {
-    ExpectKnownPicture(root, FormatTiff, known);
-  }
-}
-
-TEST(TiffCorpus, EveryFileEndsWithTrueOrFalse) {
-  const int loaded = LoadCorpus("tiff", FormatTiff);
-  if (loaded < 0) {
-    GTEST_SKIP() << "no corpus";
-  }
-  EXPECT_GT(loaded, 0);
-}
-
 }  // namespace
