@@ -6,10 +6,20 @@ function(orv_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# In the sanitizer build the tests' own sources are compiled without optimisation: a fifth of
+# the time, and the code under test, in the libraries, keeps the build's optimisation and
+# every check. The Release build compiles them as it compiles everything.
+function(orv_test_options name)
+  if(ORV_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
+endfunction()
+
 # orv_test(name SOURCES ... DEPS ...): a GoogleTest executable registered with ctest.
 function(orv_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  orv_test_options(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ORV_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus")
@@ -22,6 +32,7 @@ endfunction()
 function(orv_qt_test name)
   cmake_parse_arguments(ARG "" "SCREEN" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp)
+  orv_test_options(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} orv_platform_qt Qt6::Widgets Qt6::Test
                         GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE

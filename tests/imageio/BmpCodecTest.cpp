@@ -8,6 +8,7 @@
 #include "image/MemoryImage.h"
 #include "imageio/BmpCodec.h"
 #include "imageio/CImageFile.h"
+#include "imageio/LittleEndian.h"
 
 namespace {
 
@@ -19,15 +20,8 @@ using codec_test::ScratchFolder;
 using codec_test::WriteBytes;
 using Bytes = std::vector<uint8_t>;
 
-void Put16(Bytes& b, size_t at, uint32_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(Bytes& b, size_t at, uint32_t v) {
-  Put16(b, at, v & 0xFFFF);
-  Put16(b, at + 2, v >> 16);
-}
+void Put16(Bytes& b, size_t at, uint32_t v) { StoreLittle16(b.data() + at, v); }
+void Put32(Bytes& b, size_t at, uint32_t v) { StoreLittle32(b.data() + at, v); }
 
 // The 54 header bytes of a bitmap; the pixel offset is 54 unless told otherwise.
 Bytes Headers(int32_t width, int32_t height, uint32_t bits, uint32_t coloursUsed = 0,

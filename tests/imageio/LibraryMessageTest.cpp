@@ -11,6 +11,7 @@
 #include "CodecTestSupport.h"
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
+#include "imageio/LittleEndian.h"
 
 using namespace codec_test;
 
@@ -34,9 +35,7 @@ std::string StandardErrorOf(const std::function<void()>& call) {
   return text;
 }
 
-uint32_t Little32(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
+uint32_t Little32(const std::vector<uint8_t>& b, size_t at) { return LoadLittle32(b.data() + at); }
 
 struct DamageCase {
   const char* name;

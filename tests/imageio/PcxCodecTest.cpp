@@ -8,6 +8,7 @@
 #include "CodecTestSupport.h"
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
+#include "imageio/LittleEndian.h"
 #include "imageio/PcxCodec.h"
 
 namespace {
@@ -28,13 +29,10 @@ Bytes Pcx(int width, int height, int planes, int bytesPerLine, const Bytes& data
   file[1] = 5;
   file[2] = 1;
   file[3] = 8;
-  file[8] = static_cast<uint8_t>(width - 1);
-  file[9] = static_cast<uint8_t>((width - 1) >> 8);
-  file[10] = static_cast<uint8_t>(height - 1);
-  file[11] = static_cast<uint8_t>((height - 1) >> 8);
+  StoreLittle16(&file[8], static_cast<uint32_t>(width - 1));
+  StoreLittle16(&file[10], static_cast<uint32_t>(height - 1));
   file[65] = static_cast<uint8_t>(planes);
-  file[66] = static_cast<uint8_t>(bytesPerLine);
-  file[67] = static_cast<uint8_t>(bytesPerLine >> 8);
+  StoreLittle16(&file[66], static_cast<uint32_t>(bytesPerLine));
   return file;
 }
 

@@ -8,6 +8,7 @@
 #include "CodecTestSupport.h"
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
+#include "imageio/LittleEndian.h"
 #include "imageio/TgaCodec.h"
 
 namespace {
@@ -26,10 +27,8 @@ Bytes Tga(uint8_t type, int width, int height, int bits, uint8_t descriptor, con
   std::fill(file.begin(), file.begin() + 18, 0);
   file[0] = idLength;
   file[2] = type;
-  file[12] = static_cast<uint8_t>(width);
-  file[13] = static_cast<uint8_t>(width >> 8);
-  file[14] = static_cast<uint8_t>(height);
-  file[15] = static_cast<uint8_t>(height >> 8);
+  StoreLittle16(&file[12], static_cast<uint32_t>(width));
+  StoreLittle16(&file[14], static_cast<uint32_t>(height));
   file[16] = static_cast<uint8_t>(bits);
   file[17] = descriptor;
   std::copy(data.begin(), data.end(), file.begin() + 18 + idLength);
