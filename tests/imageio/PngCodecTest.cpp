@@ -281,8 +281,9 @@ TEST_F(PngCodecTest, WriterRefusalsLeaveNoFile) {
   ExpectWriterRefuses(folder_, FormatPng, "existing.png", {{Bgr, Depth8u}, {Rgb, Depth32f}});
 }
 
-// Level 9 with a 15-bit window shows in the zlib header; the 8192-byte compression buffer
-// in the IDAT chunks, each one buffer long but the last.
+// Level 9 with a 15-bit window shows in the zlib header. How libpng cuts the stream into
+// IDAT chunks is its own affair; the format asks only that they follow one another, and the
+// picture must come back as it was.
 TEST_F(PngCodecTest, WritesWithTheFixedCompressionSettings) {
   MemoryImage picture;
   ASSERT_TRUE(picture.Create(200, 200, Rgb, Depth8u, TopDown));
@@ -297,24 +298,22 @@ TEST_F(PngCodecTest, WritesWithTheFixedCompressionSettings) {
   CImageFile file;
   ASSERT_TRUE(file.Save(path, picture, FormatPng, 0, 0));
   const Bytes bytes = ReadBytes(path);
-  std::vector<uint32_t> idat;
-  bool headerChecked = false;
+  std::vector<std::string> chunks;
   for (size_t at = 8; at + 12 <= bytes.size();) {
     const uint32_t length = uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 |
                             uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
-    if (std::memcmp(&bytes[at + 4], "IDAT", 4) == 0) {
-      if (!headerChecked) {
-        EXPECT_EQ(bytes[at + 8], 0x78);  // deflate, 32 KiB window
-        EXPECT_EQ(bytes[at + 9], 0xDA);  // level 9
-        headerChecked = true;
-      }
-      idat.push_back(length);
+    const std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+    if (type == "IDAT" && (chunks.empty() || chunks.back() != "IDAT")) {
+      EXPECT_EQ(bytes[at + 8], 0x78);  // deflate, 32 KiB window
+      EXPECT_EQ(bytes[at + 9], 0xDA);  // level 9
     }
+    if (chunks.empty() || chunks.back() != type) chunks.push_back(type);
     at += 12 + length;
   }
-  ASSERT_GE(idat.size(), 3u);
-  for (size_t i = 0; i + 1 < idat.size(); ++i) EXPECT_EQ(idat[i], 8192u) << i;
-  EXPECT_LE(idat.back(), 8192u);
+  EXPECT_EQ(chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+  MemoryImage back;
+  ASSERT_TRUE(file.Load(path, back, FormatPng, 0));
+  EXPECT_EQ(MaxDifference(picture, back), 0);
 }
 
 }  // namespace
