@@ -35,6 +35,7 @@ int RunGuess(const CliCommand& command, const std::vector<std::string>& argument
   result.Add("guessed_ratio", dialog.GuessedRatio());
   AddRatioRange(result, dialog);
   result.Add("ordered_corners", CornersJson(dialog.Outline().orderedCorners));
+  result.Add("photo", path);
   result.Print(parsed.Has("--json"), stdout);
   return kExitOk;
 }
@@ -55,7 +56,8 @@ const CliCommand kGuessCommand = {
     "wall's perspective gives the focal length), principal_point, guessed_ratio,\n"
     "guessed_ratio_range (for the wall's perspective and the guesses: the ratios at the\n"
     "ends of the focal length's range, 13 to 200 mm equivalent for a guess) and\n"
-    "ordered_corners. Notes on standard error say when Exif and the wall's perspective\n"
+    "ordered_corners, then photo (PHOTO). Notes on standard error say when Exif and the\n"
+    "wall's perspective\n"
     "disagree, and when a guess leaves the ratio wide open.\n"
     "\n"
     "  --corners X,Y X,Y X,Y X,Y   the wall's corners in photograph pixels; fractions are\n"

@@ -429,6 +429,8 @@ int MakeTexture(CliDialog& run, const TextureRequest& request, CliResult& result
   AddRatioRange(result, dialog);
   AddFocalFields(result, dialog);
   result.Add("ordered_corners", CornersJson(dialog.Outline().orderedCorners));
+  // The input's path, so that a line of many can be traced back to its photograph.
+  result.Add("photo", path);
   return -1;
 }
 
@@ -442,7 +444,8 @@ const CliCommand kTextureCommand = {
     "upright photograph and writes it as the dialog's OK does (RGB, JPEG quality 95 by\n"
     "default). Prints file, width, height, ratio, size_limited, guessed_ratio,\n"
     "guessed_ratio_range, focal_length_px, focal_length_source, outline_focal_length_px,\n"
-    "principal_point and ordered_corners, as guess does. A size fitted into 2..2048 is\n"
+    "principal_point and ordered_corners, as guess does, then photo (PHOTO). A size fitted\n"
+    "into 2..2048 is\n"
     "also noted on standard error, as are guess's notes.\n"
     "\n"
     "  --corners X,Y X,Y X,Y X,Y   the wall's corners in photograph pixels, in any order;\n"

@@ -142,7 +142,7 @@ TEST_F(BatchTest, RowsOfOnePhotographShareADecodeAndGiveTextureResults) {
       EXPECT_EQ(line["line"], i + 2);
       EXPECT_EQ(line["photo"], File("facade.jpg"));
       EXPECT_EQ(line["file"], File(rows[i].output));
-      for (const char* key : {"row", "line", "photo", "file"}) line.erase(key);
+      for (const char* key : {"row", "line", "file"}) line.erase(key);
       expected.erase("file");
       EXPECT_EQ(line, expected) << rows[i].output;
       EXPECT_EQ(ReadTextFile(File(rows[i].output)), ReadTextFile(words[4])) << rows[i].output;

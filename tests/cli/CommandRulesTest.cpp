@@ -146,6 +146,10 @@ TEST_F(CommandRulesTest, FloatValuesPrintAsTheirShortestDecimal) {
     const OrvRun run = Orv(words);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("\"focal_length_px\":1500.0,"), std::string::npos) << run.out;
+    // guess's lines, like texture's, carry the photograph they are about.
+    if (words.size() > 3) {
+      EXPECT_EQ(nlohmann::json::parse(run.out)["photo"], photo_);
+    }
   }
 }
 
