@@ -208,7 +208,10 @@ void CTextureDlg::OpenImageRegion(const std::string& path, const PhotoRegion& ne
   imagePath_ = FilePath(path).Text();
 
   OpenedPhoto photo;
+  // Opening a large photograph takes a moment: the wait cursor shows while it is read.
+  prompts_.BeginWaitCursor();
   const PhotoOpenResult opened = OpenPhotograph(path, needed, photo, fileFailureReason_, autoOrient_);
+  prompts_.EndWaitCursor();
   photoNote_ = opened == PhotoOpenResult::Opened ? photo.note : std::string();
   camera_ = PhotoCamera();
   if (opened != PhotoOpenResult::FileFailed) {

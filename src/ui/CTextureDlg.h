@@ -310,6 +310,8 @@ class CTextureDlg {
   // Steps the zoom by direction steps, within the first and last step.
   void StepZoom(DialogView view, int direction, const Point* anchor = nullptr);
   void UpdateZoomButtons(DialogView view);
+  // The preview's pixels per texture pixel (below 1 for a low-resolution preview).
+  double PreviewScale() const;
   // The fit factor of a view's image in its current viewport.
   double ViewFitFactor(DialogView view) const;
   // Whether a view's fit button applies: a picture not at its fit factor.

@@ -1,4 +1,5 @@
 // The zoom commands of both views.
+#include "geometry/TextureConstraints.h"
 #include "ui/CTextureDlg.h"
 #include "ui/ControlIds.h"
 
@@ -25,11 +26,20 @@ void CTextureDlg::SetViewZoom(DialogView view, double factor, int force, const P
     else
       window_->SetViewZoom(view, factor);
     (view == DialogView::Source ? fields_.sourceZoomLabel : fields_.previewZoomLabel) =
-        ZoomLabel(factor);
+        ZoomLabel(view == DialogView::Source ? factor : factor * PreviewScale());
     ShowFields();
     UpdateZoomButtons(view);
   }
   window_->FocusDialog();
+}
+
+// The preview may be sampled smaller than the texture: its label speaks of the texture.
+double CTextureDlg::PreviewScale() const {
+  int width = 0;
+  if (textureState_ != kPresent || texture_.Width() <= 0 ||
+      !ReadSizeText(fields_.widthText, width) || width <= 0)
+    return 1.0;
+  return double(texture_.Width()) / width;
 }
 
 double CTextureDlg::ViewFitFactor(DialogView view) const {

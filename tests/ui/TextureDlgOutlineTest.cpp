@@ -172,7 +172,9 @@ TEST_P(NewOutlineTest, TakesTheFaceRatioAndCoversTheOutline) {
   ExpectTextureControls(window, true);
   EXPECT_TRUE(window.IsEnabled(IdClear));
   EXPECT_NEAR(dlg.GuessedRatio(), 300.0 / 225, 1e-6);
-  EXPECT_EQ(prompts.waitBegun, 0);  // low resolution: no wait cursor
+  // The open shows the wait cursor; a low-resolution build shows none.
+  EXPECT_EQ(prompts.waitBegun, 1);
+  EXPECT_EQ(prompts.waitEnded, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,8 +192,8 @@ TEST_F(DialogTest, FullResolutionPreviewShowsTheWaitCursor) {
   dlg.OnLowResolutionPreview();
   EXPECT_EQ(window.Preview().imageWidth, 300);
   EXPECT_EQ(window.Preview().imageHeight, 225);
-  EXPECT_EQ(prompts.waitBegun, 1);
-  EXPECT_EQ(prompts.waitEnded, 1);
+  EXPECT_EQ(prompts.waitBegun, 2);  // the open's, then the build's
+  EXPECT_EQ(prompts.waitEnded, 2);
   EXPECT_EQ(ShownSize(), "300x225");  // the fields always hold the full size
 }
 
@@ -227,7 +229,8 @@ TEST_F(DialogTest, UnchangedSizeIsNotRebuiltAndAZoomedPreviewKeepsItsStep) {
   EXPECT_EQ(ShownSize(), "400x300");
   EXPECT_EQ(window.Preview().imageWidth, 256);
   EXPECT_DOUBLE_EQ(window.Preview().zoom, 2.0);
-  EXPECT_EQ(Shown().previewZoomLabel, "200 %");
+  // The label speaks of the 400-pixel texture, not of the 256-pixel preview.
+  EXPECT_EQ(Shown().previewZoomLabel, "128 %");
 
   dlg.FitPreview();  // a fitted preview is fitted again after the next build
   TypeWidth("200");
