@@ -54,11 +54,12 @@ struct SplitBilinear {
 }  // namespace
 
 bool BuildPreviewTexture(const RasterImage& photo, const std::vector<Point>& orderedCorners, int w,
-                         int h, RasterImage& texture, const PhotoPart* part) {
+                         int h, RasterImage& texture, const PhotoPart* part,
+                         const RowSplitter* split) {
   return Build(photo, orderedCorners, w, h, texture, part,
-               [](texture_sampling::Path path, const RasterImage& p, const PhotoPart* held,
-                  const Homography& m, RasterImage& t) {
-                 return texture_sampling::SampleNearestPart(path, p, held, m, t);
+               [split](texture_sampling::Path path, const RasterImage& p, const PhotoPart* held,
+                       const Homography& m, RasterImage& t) {
+                 return texture_sampling::SampleNearestPart(path, p, held, m, t, split);
                });
 }
 

@@ -22,9 +22,11 @@
 // OutlineReadRegion of the corners; the texture is the same as from the whole photograph.
 
 // Nearest pixel (rounding half up), at the sampling size w x h; false for a side below 2.
+// The rows are shared out by `split` as in the final build.
 [[nodiscard]] bool BuildPreviewTexture(const RasterImage& photo,
                                        const std::vector<Point>& orderedCorners, int w, int h,
-                                       RasterImage& texture, const PhotoPart* part = nullptr);
+                                       RasterImage& texture, const PhotoPart* part = nullptr,
+                                       const RowSplitter* split = nullptr);
 // Bilinear, at w x h each limited to 2..2048; false for a photograph with samples wider
 // than 8 bits. Each byte is the sum in double of the four
 // neighbours' bytes weighted (1-u)(1-v), (1-u)v, u(1-v), uv in this order, truncated

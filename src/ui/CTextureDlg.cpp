@@ -404,7 +404,7 @@ bool CTextureDlg::RunPreviewBuild(int a, int b, SizeMode mode, int force, bool& 
     waiting = true;
   }
   if (!BuildPreviewTexture(source_, outline_.orderedCorners, sampling.width, sampling.height,
-                           texture_, PartOfSource()))
+                           texture_, PartOfSource(), rowSplitter_))
     return false;
   textureState_ = kPresent;
   window_->SetViewImage(DialogView::Preview, texture_);

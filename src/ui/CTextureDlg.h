@@ -167,8 +167,8 @@ class CTextureDlg {
   void BuildTexture(int a, int b, SizeMode mode, int force);
   // The full-size bilinear build into the texture; false when it could not be built.
   bool BuildFinalTexture(int width, int height);
-  // Who shares out the final build's rows (orv's worker threads); null, as in the module:
-  // this thread builds them all. The splitter must outlive its use.
+  // Who shares out the builds' rows (orv's worker threads); null, as in the module: this
+  // thread builds them all. The splitter must outlive its use.
   void SetRowSplitter(const RowSplitter* split) { rowSplitter_ = split; }
   // While a corner of a complete outline is dragged: the low-resolution preview of the
   // outline as it is now, shown without a message, a history step or a change of the

@@ -484,8 +484,9 @@ TEST(TextureBuild, SplitRowsGiveTheSameBytes) {
   std::mt19937 random(21);
   DibImage photo = RandomPhoto(83, 61, random);
   const std::vector<Point> corners = {{-6, 4}, {80, 1}, {75, 66}, {3, 50}};
-  DibImage whole;
+  DibImage whole, wholePreview;
   ASSERT_TRUE(BuildFinalTexture(photo, corners, 131, 77, whole));
+  ASSERT_TRUE(BuildPreviewTexture(photo, corners, 131, 77, wholePreview));
   using Ranges = std::vector<std::pair<int, int>>;
   const auto reversed = [](int rows) {
     Ranges ranges;
@@ -508,10 +509,12 @@ TEST(TextureBuild, SplitRowsGiveTheSameBytes) {
         work(begin, end);
       }
     };
-    DibImage shared;
+    DibImage shared, sharedPreview;
     ASSERT_TRUE(BuildFinalTexture(photo, corners, 131, 77, shared, nullptr, &split));
     EXPECT_EQ(handedOut, std::vector<int>(77, 1));
     EXPECT_EQ(Picture(shared), Picture(whole));
+    ASSERT_TRUE(BuildPreviewTexture(photo, corners, 131, 77, sharedPreview, nullptr, &split));
+    EXPECT_EQ(Picture(sharedPreview), Picture(wholePreview));
   }
 }
 
