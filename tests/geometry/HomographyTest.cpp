@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "geometry/Homography.h"
+#include "geometry/Quadrangle.h"
 
 namespace {
 
@@ -141,6 +144,45 @@ TEST(Homography, IntegerProductsBeyondThirtyTwoBitsStayExact) {
   const PointD p = Apply(h, 60000, 60000);
   EXPECT_NEAR(p.x, 50000, 1e-3);
   EXPECT_NEAR(p.y, 50000, 1e-3);
+}
+
+// The estimate is made on raw pixel coordinates, without moving them to their centre or
+// scaling them first. At the extremes of the sizes a photograph may have (65,535 pixels a
+// side) and a texture may have (2048), the worst corner of random convex outlines lands
+// within the distance stated here of where it belongs: what leaving the coordinates
+// unnormalised costs.
+TEST(Homography, CornersAtTheLargestPhotographsStayWithinAStatedError) {
+  constexpr double kStatedError = 1e-5;  // pixels of the photograph; 6e-7 measured
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<int> coordinate(0, 65535);
+  const Point rectangle[4] = {{0, 0}, {2047, 0}, {2047, 2047}, {0, 2047}};
+  double worst = 0;
+  int tried = 0;
+  while (tried < 300) {
+    Point corners[4];
+    for (Point& p : corners) p = {coordinate(random), coordinate(random)};
+    OrderAroundCentre(corners);
+    // Only convex outlines that enclose a wall, as the dialog builds them.
+    int turns = 0;
+    for (int k = 0; k < 4; ++k) {
+      const Point& a = corners[k];
+      const Point& b = corners[(k + 1) % 4];
+      const Point& c = corners[(k + 2) % 4];
+      const double cross = double(b.x - a.x) * (c.y - b.y) - double(b.y - a.y) * (c.x - b.x);
+      turns += cross > 1e6 ? 1 : cross < -1e6 ? -1 : 0;
+    }
+    const bool convex = turns == 4 || turns == -4;
+    if (!convex) continue;
+    ++tried;
+    Homography h;
+    ASSERT_TRUE(EstimateHomography(rectangle, corners, 4, h));
+    for (int k = 0; k < 4; ++k) {
+      const PointD p = Apply(h, rectangle[k].x, rectangle[k].y);
+      worst = std::max({worst, std::abs(p.x - corners[k].x), std::abs(p.y - corners[k].y)});
+    }
+  }
+  RecordProperty("worst_corner_error", std::to_string(worst));
+  EXPECT_LT(worst, kStatedError);
 }
 
 TEST(Homography, EstimationRefusesTooFewOrNonFinitePoints) {
