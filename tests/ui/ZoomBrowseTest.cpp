@@ -318,6 +318,7 @@ TEST_F(BrowseTest, AFolderWithoutPhotographsEmptiesTheDialog) {
 // Phone and web photographs are offered and open upright: a HEIC turned by its container,
 // a WebP by its Exif orientation.
 TEST_F(BrowseTest, StepsThroughHeifAndWebpPhotographs) {
+  std::filesystem::remove(photoPath);
   MemoryImage picture;
   ASSERT_TRUE(picture.Create(48, 32, Rgb, Depth8u, TopDown));
   codec_test::FillBlocks(picture);
