@@ -278,7 +278,7 @@ phone() {
     --benchmark_out="$build/phone.json"
   python3 - "$build/phone.json" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)" "$(nproc)" <<'PY'
 import json, sys
-median = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
+median = {b["run_name"].split("/")[0]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
           if b.get("aggregate_name") == "median"}
 print()
 print("load average before: %s, after: %s, on %s cores" % (sys.argv[2], sys.argv[3], sys.argv[4]))

@@ -1,4 +1,5 @@
 #include <dlfcn.h>
+#include <immintrin.h>
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -201,6 +202,28 @@ std::vector<uint8_t> ExifBlock(const heif_image_handle* handle) {
   return ExifPayload(item.data() + start, size - static_cast<size_t>(start));
 }
 
+// Red and blue of a row of 3-byte pixels exchanged. Five pixels at a time: each 16-byte
+// store's last byte is rewritten by the next store or by the pixels left over.
+__attribute__((target("ssse3"))) size_t SwapRedBlueWide(const uint8_t* from, uint8_t* to,
+                                                        size_t bytes) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+  size_t i = 0;
+  for (; i + 16 <= bytes; i += 15) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_shuffle_epi8(pixels, order));
+  }
+  return i;
+}
+
+void SwapRedBlue(const uint8_t* from, uint8_t* to, size_t bytes) {
+  static const bool wide = __builtin_cpu_supports("ssse3");
+  for (size_t i = wide ? SwapRedBlueWide(from, to, bytes) : 0; i < bytes; i += 3) {
+    to[i] = from[i + 2];
+    to[i + 1] = from[i + 1];
+    to[i + 2] = from[i];
+  }
+}
+
 // Copies the decoded rows, red-green-blue or blue-green-red, into the image's picture rows.
 void CopyRows(const uint8_t* plane, int stride, int width, int height, bool bgr,
               RasterImage& image) {
@@ -208,14 +231,10 @@ void CopyRows(const uint8_t* plane, int stride, int width, int height, bool bgr,
   for (int y = 0; y < height; ++y) {
     const uint8_t* from = plane + static_cast<ptrdiff_t>(stride) * y;
     uint8_t* to = image.PictureRow(y);
-    if (!bgr) {
+    if (bgr) {
+      SwapRedBlue(from, to, rowBytes);
+    } else {
       std::memcpy(to, from, rowBytes);
-      continue;
-    }
-    for (size_t i = 0; i < rowBytes; i += 3) {
-      to[i] = from[i + 2];
-      to[i + 1] = from[i + 1];
-      to[i + 2] = from[i];
     }
   }
 }
