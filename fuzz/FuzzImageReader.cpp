@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "HeapBound.h"
 #include "MemoryFile.h"
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
@@ -13,6 +14,7 @@ volatile unsigned g_sampleSum;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static MemoryFile file;
   if (!file.Hold(data, size)) return 0;
+  const long long start = heap_bound::Start();
   MemoryImage image;
   CImageFile codec;
 #ifdef ORV_FUZZ_UPRIGHT_BY_LENGTH
@@ -28,5 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     g_sampleSum = sum;
   }
+  heap_bound::Check(start);
   return 0;
 }

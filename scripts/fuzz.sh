@@ -4,14 +4,17 @@
 #   scripts/fuzz.sh run [SECS]   build, then run every target side by side for SECS seconds
 #                                each (default 600) and print their figures
 # $ORV_FUZZ_TARGETS names the targets to run ("jpeg tiff"); by default every fuzz_* built.
-# The runs hold each input to the bound every reader keeps for a file of at most 10 KB: an
-# allocation or a resident size over 300 MB is a finding. See fuzz/README.md.
+# The runs hold each input to the bound every reader keeps for a file of at most 10 KB: one
+# allocation over 300 MB, or more than 300 MB live at once while the input is read
+# (fuzz/HeapBound.h), is a finding. See fuzz/README.md.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORV_FUZZ_BUILD:-$root/build-fuzz}
 corpus=${ORV_CORPUS_DIR:-$root/../shared/corpus}
-# Inputs of at most this many bytes, and the memory any of them may take (MB).
+# Inputs of at most this many bytes, and the memory any of them may take (MB). The
+# resident size also holds the sanitizer's shadow memory and the fuzzer's corpus: its
+# limit is a backstop at twice the bound, which the targets' own heap check enforces.
 max_len=10240
 memory_mb=300
 
@@ -65,7 +68,7 @@ for t in $targets; do
   # freed blocks from counting as resident memory of the input at hand.
   ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=10} \
   "$build/fuzz/fuzz_$t" "$work" $seed $kept -max_total_time="$seconds" -max_len=$max_len \
-    -malloc_limit_mb=$memory_mb -rss_limit_mb=$memory_mb -timeout=10 -close_fd_mask=2 \
+    -malloc_limit_mb=$memory_mb -rss_limit_mb=$((2 * memory_mb)) -timeout=10 -close_fd_mask=2 \
     -print_final_stats=1 -artifact_prefix="$artifacts" >"$build/fuzz-$t.log" 2>&1 &
   pids="$pids $!"
 done
