@@ -69,15 +69,30 @@ void RegisterDialogControls(CDialogResizer& resizer) {
   for (const Registration& r : kRegistrations) resizer.RegisterControl(r.id, r.flags);
 }
 
+namespace {
+
+// The part of the width the client area gained (or lost) that goes to the source view: the
+// two views share it in proportion to their first widths.
+int32_t SourceShare(const InitialLayout& initial, int32_t clientWidth) {
+  const int64_t gained = int64_t{clientWidth} - initial.clientWidth;
+  const int64_t both = int64_t{initial.source.Width()} + initial.preview.Width();
+  if (both <= 0) return static_cast<int32_t>(gained);
+  return static_cast<int32_t>(gained * initial.source.Width() / both);
+}
+
+}  // namespace
+
 Rect SourceViewRect(const InitialLayout& initial, int32_t clientWidth, int32_t clientHeight) {
   return RectAt(initial.source.left, initial.source.top,
-                initial.source.Width() + clientWidth - initial.clientWidth,
+                initial.source.Width() + SourceShare(initial, clientWidth),
                 initial.source.Height() + clientHeight - initial.clientHeight);
 }
 
 Rect PreviewViewRect(const InitialLayout& initial, int32_t clientWidth, int32_t clientHeight) {
-  return RectAt(initial.preview.left + clientWidth - initial.clientWidth, initial.preview.top,
-                initial.preview.Width(),
+  const int32_t share = SourceShare(initial, clientWidth);
+  const int32_t gained = clientWidth - initial.clientWidth;
+  return RectAt(initial.preview.left + share, initial.preview.top,
+                initial.preview.Width() + gained - share,
                 initial.preview.Height() + clientHeight - initial.clientHeight);
 }
 

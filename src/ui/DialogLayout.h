@@ -21,8 +21,8 @@ struct InitialLayout {
   bool Recorded() const { return clientWidth >= 1 && clientHeight >= 1; }
 };
 
-// The source view takes all the extra width and height; the preview view keeps its width,
-// follows the right edge and takes the extra height.
+// The two views share the extra width in proportion to their first widths (the source view
+// keeps its left edge, the preview view its right one) and both take the extra height.
 Rect SourceViewRect(const InitialLayout& initial, int32_t clientWidth, int32_t clientHeight);
 Rect PreviewViewRect(const InitialLayout& initial, int32_t clientWidth, int32_t clientHeight);
 // The status bar along the bottom of the client area, at the first layout and at every size

@@ -82,10 +82,11 @@ TEST_F(LayoutTest, WideningBy100MovesEachGroupByItsAnchors) {
   EXPECT_EQ(Top(IdOk), before[IdOk].top);
   EXPECT_EQ(layoutWindow.moveBatches, 1);
 
-  // The views follow the frames; the status bar spans the bottom.
+  // The two views share the width in proportion to their first widths (here equal); the
+  // status bar spans the bottom.
   const Rect& source = layoutWindow.Source().rect;
-  EXPECT_EQ(source, RectAt(6, 172, 405 + 100, 372));
-  EXPECT_EQ(layoutWindow.Preview().rect, RectAt(417 + 100, 172, 405, 372));
+  EXPECT_EQ(source, RectAt(6, 172, 405 + 50, 372));
+  EXPECT_EQ(layoutWindow.Preview().rect, RectAt(417 + 50, 172, 405 + 50, 372));
   EXPECT_EQ(layoutWindow.statusBar, RectAt(6, 660 - 20, 928 - 12, 20));
 
   Resize(0, 40);  // lower: the frames stretch, the bottom rows move down
@@ -150,7 +151,8 @@ TEST_F(LayoutTest, TheNextRunComesBackInThePlacementTheLastOneEndedWith) {
   next.windowRect.right += 200;
   dlg.OnSize(1028, 660);
   EXPECT_EQ(next.controlRects[IdOk].left, Pixels(kTemplate[0]).left + 200);
-  EXPECT_EQ(next.Source().rect.Width(), 405 + 200);
+  EXPECT_EQ(next.Source().rect.Width(), 405 + 100);
+  EXPECT_EQ(next.Preview().rect.Width(), 405 + 100);
   dlg.AttachWindow(nullptr);
 }
 

@@ -245,16 +245,18 @@ TEST_F(MainDialogTest, TheWholeJobWithMouseKeysAndWheel) {
     EXPECT_FALSE(w.IsControlEnabled(IdSourceFit));
     SaveScreenshot(w, "main-outline-and-texture");
 
-    // Wider and higher: the source view takes it all, the command buttons follow the corner.
+    // Wider and higher: the views share the width by their first widths and take the
+    // height, the command buttons follow the corner.
     const QRect ok = w.CTemplateDialog::ControlRect(IdOk);
     const QRect source = w.View(DialogView::Source)->geometry();
     const QRect preview = w.View(DialogView::Preview)->geometry();
     w.resize(w.width() + 100, w.height() + 60);
     QApplication::processEvents();
     EXPECT_EQ(w.CTemplateDialog::ControlRect(IdOk).topLeft(), ok.topLeft() + QPoint(100, 60));
-    EXPECT_EQ(w.View(DialogView::Source)->size(), source.size() + QSize(100, 60));
-    EXPECT_EQ(w.View(DialogView::Preview)->geometry().left(), preview.left() + 100);
-    EXPECT_EQ(w.View(DialogView::Preview)->width(), preview.width());
+    const int share = 100 * source.width() / (source.width() + preview.width());
+    EXPECT_EQ(w.View(DialogView::Source)->size(), source.size() + QSize(share, 60));
+    EXPECT_EQ(w.View(DialogView::Preview)->geometry().left(), preview.left() + share);
+    EXPECT_EQ(w.View(DialogView::Preview)->width(), preview.width() + 100 - share);
     // Fitted with the Fit button, the view stays fitted to its new size.
     EXPECT_FALSE(w.IsControlEnabled(IdSourceFit));
     EXPECT_EQ(dlg.SourceZoom().factor,
