@@ -124,6 +124,11 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
   // million pixels, and at most 8 MB and 1000 chunks for the ancillary chunks it keeps.
   png_set_user_limits(png, kMostPixelsPerSide, kMostPixelsPerSide);
   png_set_chunk_malloc_max(png, kMostChunkBytes);
+  // Chunks the reader never uses are skipped unread: the library takes a text chunk's
+  // length on trust and allocates it whole, beyond the limit above, before reading it.
+  static constexpr png_byte kSkipped[] = "iCCP\0iTXt\0sPLT\0tEXt\0zTXt\0eXIf";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped,
+                              static_cast<int>(sizeof kSkipped / 5));
   png_set_chunk_cache_max(png, kMostChunks);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);

@@ -348,6 +348,11 @@ std::vector<HostileFile> HostileFiles() {
 
   files.push_back({"png_16384", FormatPng, Png(16384, 16384, Deflated(100)),
                    "PNG file too short for its 16384 x 16384 pixels"});
+  // A text chunk claiming 256 MB in a file of a few dozen bytes (as a fuzz finding did).
+  Bytes text = Png(32, 32, Deflated(100));
+  const Bytes iTXt = {0x10, 0x00, 0x00, 0x00, 'i', 'T', 'X', 't', 'C', 'o', 'p', 'y'};
+  text.insert(text.begin() + 33, iTXt.begin(), iTXt.end());
+  files.push_back({"png_text_256M", FormatPng, text, "Read Error"});
 
   Bytes tga(18, 0);
   tga[2] = 10;  // run-length true colour
