@@ -67,7 +67,7 @@ std::string HelpFileOrGuide(const std::string& helpPath) {
   const size_t slash = helpPath.rfind('/');
   const size_t dot = helpPath.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return helpPath;
-  return helpPath.substr(0, dot) + ".html";
+  return platform::UserGuidePathOf(helpPath);
 }
 
 int CPluginApp::RunDialog(int faceWidth, int faceHeight, RunOutcome* outcome) {

@@ -75,6 +75,6 @@ std::string FailureText(const std::exception* failure);
 std::string DefaultHelpPath(const std::string& modulePath);
 // The three characters after the last "." become "chm"; a path without "." is unchanged.
 std::string RewriteHelpPath(const std::string& path);
-// The help file when it exists; otherwise the user guide beside it (the same path with the
-// extension "html"), which ships where no compiled help file does.
+// The help file when it exists; otherwise the module's user guide, named after it
+// (platform::UserGuidePathOf), which ships where no compiled help file does.
 std::string HelpFileOrGuide(const std::string& helpPath);

@@ -7,6 +7,11 @@ namespace platform {
 // Full path of the shared library (or executable) that holds this code; empty if unknown.
 std::string ModulePath();
 
+// The user guide of a module at modulePath, named after it with the extension "html": beside
+// the module where it is there (the build tree), else in the installed documentation folder
+// found from the module's folder (lib/ to share/doc/orv-morvandel/). Empty for an empty path.
+std::string UserGuidePathOf(const std::string& modulePath);
+
 // The folder for temporary files: $TMPDIR when it names a folder, else /tmp.
 std::string TemporaryFolder();
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -200,17 +201,27 @@ TEST_F(CPluginAppTest, EveryRunSaysHowItEnded) {
   EXPECT_EQ(elsewhere, RunOutcome::AlreadyRunning);
 }
 
-TEST(HelpPath, WithoutACompiledHelpFileHelpOpensTheGuideBesideIt) {
+// Without a compiled help file Help opens the guide: beside the module in the build tree,
+// else in the installed documentation folder seen from the module's folder.
+TEST(HelpPath, WithoutACompiledHelpFileHelpOpensTheGuide) {
   char folder[] = "/tmp/orv-help-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string chm = std::string(folder) + "/liborvmorvandel.chm";
-  EXPECT_EQ(HelpFileOrGuide(chm), std::string(folder) + "/liborvmorvandel.html");
-  std::FILE* file = std::fopen(chm.c_str(), "w");
-  ASSERT_NE(file, nullptr);
-  std::fclose(file);
-  EXPECT_EQ(HelpFileOrGuide(chm), chm);
+  const std::string lib = std::string(folder) + "/lib";
+  ASSERT_EQ(mkdir(lib.c_str(), 0700), 0);
+  const std::string chm = lib + "/liborvmorvandel.chm";
+  EXPECT_EQ(HelpFileOrGuide(chm),
+            std::string(folder) + "/share/doc/orv-morvandel/liborvmorvandel.html");
+  const std::string beside = lib + "/liborvmorvandel.html";
+  for (const std::string& made : {beside, chm}) {
+    std::FILE* file = std::fopen(made.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    EXPECT_EQ(HelpFileOrGuide(chm), made);
+  }
   EXPECT_EQ(HelpFileOrGuide("/opt/noextension"), "/opt/noextension");
   std::remove(chm.c_str());
+  std::remove(beside.c_str());
+  rmdir(lib.c_str());
   rmdir(folder);
 }
 

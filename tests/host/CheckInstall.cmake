@@ -1,5 +1,6 @@
-# Installs the build into an empty prefix: exactly orv, the module, its guide and the Blender
-# add-on arrive, and the installed orv finds the installed module.
+# Installs the build into an empty prefix: exactly orv, the module, its guide (with the
+# documentation) and the Blender add-on arrive, the module's guide lies where the module looks
+# for it, and the installed orv finds the installed module.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
                 RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -9,9 +10,9 @@ endif()
 file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
 list(SORT installed)
 file(GLOB_RECURSE pictures RELATIVE ${GUIDE} ${GUIDE}/orvmorvandel-guide/*)
-set(expected ${BINDIR}/orv ${LIBDIR}/liborvmorvandel.so ${LIBDIR}/liborvmorvandel.html)
+set(expected ${BINDIR}/orv ${LIBDIR}/liborvmorvandel.so ${DOCDIR}/liborvmorvandel.html)
 foreach(picture ${pictures})
-  list(APPEND expected ${LIBDIR}/${picture})
+  list(APPEND expected ${DOCDIR}/${picture})
 endforeach()
 set(addon ${DATADIR}/orv-morvandel/blender)
 list(APPEND expected ${addon}/orv_morvandel.zip)
@@ -21,6 +22,10 @@ endforeach()
 list(SORT expected)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed [${installed}], expected [${expected}]")
+endif()
+# The module looks for its guide in the documentation folder seen from its own folder.
+if(NOT EXISTS ${PREFIX}/${LIBDIR}/${GUIDE_FROM_MODULE}/liborvmorvandel.html)
+  message(FATAL_ERROR "no guide at ${GUIDE_FROM_MODULE} from the installed module")
 endif()
 # Without a display the module ends the run at once, as not accepted.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY

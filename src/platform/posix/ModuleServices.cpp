@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 extern char** environ;
@@ -29,6 +31,16 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 }
 
 }  // namespace
+
+std::string UserGuidePathOf(const std::string& modulePath) {
+  if (modulePath.empty()) return std::string();
+  const std::filesystem::path module(modulePath);
+  const std::filesystem::path name = module.stem().string() + ".html";
+  const std::filesystem::path beside = module.parent_path() / name;
+  std::error_code error;
+  if (std::filesystem::exists(beside, error)) return beside.string();
+  return (module.parent_path() / ORV_GUIDE_FROM_MODULE / name).lexically_normal().string();
+}
 
 std::string ModulePath() {
   Dl_info info;

@@ -9,8 +9,8 @@ std::string UserGuideAddress() { return UserGuideAddressOf(platform::ModulePath(
 
 std::string UserGuideAddressOf(const std::string& module) {
   if (module.empty()) return std::string();
-  const QFileInfo info(QString::fromStdString(module));
-  const QString guide = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
-                        QStringLiteral(".html");
-  return QUrl::fromLocalFile(guide).toString(QUrl::FullyEncoded).toStdString();
+  const QString guide = QString::fromStdString(platform::UserGuidePathOf(module));
+  return QUrl::fromLocalFile(QFileInfo(guide).absoluteFilePath())
+      .toString(QUrl::FullyEncoded)
+      .toStdString();
 }
