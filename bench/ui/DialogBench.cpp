@@ -1,5 +1,5 @@
 // The main dialog's open command until the photograph is shown fitted, beside a bare libjpeg
-// decode of the same 6000 x 4000 JPEG; and one size change of the dialog with a photograph
+// decode of the same 6000 x 4000 JPEG; one step of a corner drag with its live preview; and one size change of the dialog with a photograph
 // and a texture shown, laid out and painted, beside the paint alone. On Qt's offscreen
 // platform, with the real window.
 #include <stdlib.h>
@@ -45,6 +45,33 @@ void BM_OpenInDialog(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenInDialog)->Unit(benchmark::kMillisecond);
+
+// One step of a corner drag on the 24-megapixel photograph: the move reaches the source
+// view, and the low-resolution preview of the outline as it now is gets built and painted.
+// The budget is one frame (16 ms).
+void BM_DragStep(benchmark::State& state) {
+  ShownDialog shown;
+  shown.dialog.OnCommand(3005);
+  if (shown.dialog.SourceState() != CTextureDlg::kPresent) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  const Point wall[4] = {{1200, 900}, {4800, 1100}, {4700, 3000}, {1300, 3200}};
+  shown.dialog.PlaceOutline(wall);
+  Quadrangle& q = shown.dialog.Outline();
+  q.activeCorner = 2;
+  q.editState = 1;  // held, as while the left button is down
+  int step = 0;
+  for (auto _ : state) {
+    const Point c = q.corners[q.activeCorner];
+    q.corners[q.activeCorner] = {c.x + ((step++ & 1) ? 7 : -7), c.y + 3};
+    shown.window.SourceView()->repaint();
+    shown.dialog.PreviewWhileDragging();
+    shown.window.PreviewView()->repaint();
+  }
+  q.editState = -1;
+}
+BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
 
 void BM_BareDecode(benchmark::State& state) {
   const std::string& path = PhotoPath();
