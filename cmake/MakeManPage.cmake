@@ -1,7 +1,9 @@
 # Writes the manual page orv.1 from orv's own help texts, so that the page and the program
 # never disagree: the command list, then each command's usage, description, options, printed
-# fields and exit statuses as `orv COMMAND --help` gives them.
+# fields and exit statuses as `orv COMMAND --help` gives them. With GUIDE (the user guide's
+# HTML) it writes the guide instead, the same texts in place of its "<!-- orv commands -->".
 #   cmake -DORV=<orv> -DVERSION=<version> -DOUT=<orv.1> -P MakeManPage.cmake
+#   cmake -DORV=<orv> -DGUIDE=<index.html> -DOUT=<guide.html> -P MakeManPage.cmake
 
 # Text as roff shows it literally: backslashes doubled, and no line read as a request.
 function(roff_literal text out)
@@ -17,7 +19,13 @@ function(help_of arguments out)
     message(FATAL_ERROR "orv ${arguments} failed (${rc}): ${text}")
   endif()
   string(STRIP "${text}" text)
-  roff_literal("${text}" text)
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(html_literal text out)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
@@ -30,6 +38,25 @@ foreach(line ${found})
   list(APPEND commands ${command})
 endforeach()
 
+if(GUIDE)
+  set(reference "")
+  foreach(command ${commands})
+    help_of("${command};--help" text)
+    html_literal("${text}" text)
+    string(APPEND reference "<h3 id=\"orv-${command}\">orv ${command}</h3>\n<pre>${text}</pre>\n")
+  endforeach()
+  file(READ ${GUIDE} guide)
+  string(FIND "${guide}" "<!-- orv commands -->" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "${GUIDE} has no place for the commands")
+  endif()
+  string(REPLACE "<!-- orv commands -->" "${reference}" guide "${guide}")
+  file(WRITE ${OUT} "${guide}")
+  return()
+endif()
+
+roff_literal("${overview}" overview)
+
 set(page ".TH ORV 1 \"\" \"orv ${VERSION}\" \"User Commands\"\n")
 string(APPEND page ".SH NAME\norv \\- turn a photograph of a wall into a texture\n")
 string(APPEND page ".SH SYNOPSIS\n.nf\n${overview}\n.fi\n")
@@ -40,6 +67,7 @@ string(APPEND page "orv runs the rules of the texture dialog without a window: i
 string(APPEND page ".SH COMMANDS\n")
 foreach(command ${commands})
   help_of("${command};--help" text)
+  roff_literal("${text}" text)
   string(APPEND page ".SS ${command}\n.nf\n${text}\n.fi\n")
 endforeach()
 string(APPEND page ".SH OUTPUT\n"
