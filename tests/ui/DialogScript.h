@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/DialogTexts.h"
 #include "geometry/TextureConstraints.h"
 #include "image/DibImage.h"
 #include "image/MemoryImage.h"

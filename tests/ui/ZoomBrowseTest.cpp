@@ -312,7 +312,7 @@ TEST_F(BrowseTest, AFolderWithoutPhotographsEmptiesTheDialog) {
   EXPECT_FALSE(window.IsEnabled(IdOk));
   EXPECT_FALSE(window.IsEnabled(IdSourceZoomIn));
   EXPECT_EQ(window.Caption(), caption);
-  EXPECT_EQ(window.StatusText(kStepPane), " Open image.");
+  EXPECT_EQ(window.StatusText(kStepPane), dialog_texts::kStepOpen);
 }
 
 // Phone and web photographs are offered and open upright: a HEIC turned by its container,

@@ -29,7 +29,8 @@
 
 namespace {
 
-constexpr const char* kStepOpen = " Open image.";
+using dialog_texts::kStepOpen;
+using dialog_texts::kTextureControls;
 
 // The pictures the user guide shows: a test program's hyperlinks point beside the test, a
 // user's beside the installed module.
@@ -97,10 +98,6 @@ class MainDialogTest : public PhotoDialogTest {
     QApplication::sendEvent(target, &turn);
   }
 };
-
-constexpr int kTextureControls[] = {3022, 3020, 3021, 3032, 3037, 3062, 3063, 3036,
-                                    3035, 3016, 3017, 3002, 3003, 3004, 3065, 3066,
-                                    3060, 3055, 3056, 3057, 3039, 1};
 
 TEST_F(MainDialogTest, FirstRunShowsTheEmptyDialogAsTheTemplateMakesIt) {
   const int code = RunWindow([&](CTextureDlgWindow& w) {
