@@ -28,6 +28,10 @@ void CTextureDlg::StartLayout() {
   window_->ControlRect(IdSourceZoomOut, in.sourceZoomOut);
   MinimumWindowSize(initial_, in, minimumWidth_, minimumHeight_);
   window_->SetMinimumSize(minimumWidth_, minimumHeight_);
+  // The first run opens at three quarters of the screen, centred.
+  const Rect screen = window_->AvailableScreen();
+  if (screen.Width() > 0 && screen.Height() > 0)
+    window_->RestorePlacement({FirstRunWindowRect(screen, minimumWidth_, minimumHeight_), false});
 }
 
 void CTextureDlg::OnSize(int clientWidth, int clientHeight) {

@@ -96,6 +96,14 @@ Rect PreviewViewRect(const InitialLayout& initial, int32_t clientWidth, int32_t 
                 initial.preview.Height() + clientHeight - initial.clientHeight);
 }
 
+Rect FirstRunWindowRect(const Rect& screen, int32_t minimumWidth, int32_t minimumHeight) {
+  const int32_t width = std::max<int32_t>(screen.Width() * 3 / 4, minimumWidth);
+  const int32_t height = std::max<int32_t>(screen.Height() * 3 / 4, minimumHeight);
+  const int32_t left = screen.left + std::max<int32_t>(0, (screen.Width() - width) / 2);
+  const int32_t top = screen.top + std::max<int32_t>(0, (screen.Height() - height) / 2);
+  return RectAt(left, top, width, height);
+}
+
 Rect StatusBarRect(int32_t clientWidth, int32_t clientHeight, int32_t barHeight) {
   return RectAt(6, clientHeight - barHeight, clientWidth - 12, barHeight);
 }

@@ -27,6 +27,11 @@ Rect SourceViewRect(const InitialLayout& initial, int32_t clientWidth, int32_t c
 Rect PreviewViewRect(const InitialLayout& initial, int32_t clientWidth, int32_t clientHeight);
 // The status bar along the bottom of the client area, at the first layout and at every size
 // change.
+// The first run's window: three quarters of the available screen each way, centred on it,
+// and no smaller than the minimum size (a screen smaller than that gets the minimum size at
+// its top-left corner).
+Rect FirstRunWindowRect(const Rect& screen, int32_t minimumWidth, int32_t minimumHeight);
+
 Rect StatusBarRect(int32_t clientWidth, int32_t clientHeight, int32_t barHeight);
 constexpr int32_t kStatusBarStartHeight = 18;
 constexpr int32_t kStatusBarHeight = 20;

@@ -59,6 +59,9 @@ class DialogWindow {
   virtual void PlaceStatusBar(const Rect& rect) = 0;
   virtual void SetMinimumSize(int width, int height) = 0;
   virtual WindowPlacement Placement() const = 0;
+  // The screen area the window may take (without panels), or an empty rectangle where there
+  // is no screen.
+  virtual Rect AvailableScreen() const { return Rect{}; }
   virtual void RestorePlacement(const WindowPlacement& placement) = 0;
 
   // Runs the save options dialog modally; true when it ended with OK (the members then hold

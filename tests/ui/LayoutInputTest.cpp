@@ -156,6 +156,14 @@ TEST_F(LayoutTest, TheNextRunComesBackInThePlacementTheLastOneEndedWith) {
   dlg.AttachWindow(nullptr);
 }
 
+TEST(FirstRunWindow, ThreeQuartersOfTheScreenCentredAndNoSmallerThanTheMinimum) {
+  EXPECT_EQ(FirstRunWindowRect(RectAt(0, 0, 1600, 1000), 700, 500), RectAt(200, 125, 1200, 750));
+  EXPECT_EQ(FirstRunWindowRect(RectAt(1600, 24, 1280, 1000), 700, 500),
+            RectAt(1600 + 160, 24 + 125, 960, 750));
+  EXPECT_EQ(FirstRunWindowRect(RectAt(0, 0, 800, 600), 700, 500), RectAt(50, 50, 700, 500));
+  EXPECT_EQ(FirstRunWindowRect(RectAt(0, 0, 640, 480), 700, 500), RectAt(0, 0, 700, 500));
+}
+
 TEST(PlaceOnScreens, AWindowLeftOnAScreenStaysAndOneOffAllScreensComesOntoTheNearest) {
   const Rect left = RectAt(0, 0, 1600, 1000);
   const Rect right = RectAt(1600, 0, 1280, 1024);

@@ -371,6 +371,11 @@ WindowPlacement CTextureDlgWindow::Placement() const {
   return {ToRect(normal), isMaximized()};
 }
 
+Rect CTextureDlgWindow::AvailableScreen() const {
+  const QScreen* where = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  return where != nullptr ? ToRect(where->availableGeometry()) : Rect{};
+}
+
 void CTextureDlgWindow::RestorePlacement(const WindowPlacement& placement) {
   // A screen that was there when the last run ended may be gone now.
   std::vector<Rect> screens;

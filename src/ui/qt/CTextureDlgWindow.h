@@ -57,6 +57,7 @@ class CTextureDlgWindow : public CTemplateDialog, public DialogWindow {
   void PlaceStatusBar(const Rect& rect) override;
   void SetMinimumSize(int width, int height) override;
   WindowPlacement Placement() const override;
+  Rect AvailableScreen() const override;
   void RestorePlacement(const WindowPlacement& placement) override;
   bool RunOptionsDialog(COptionsDlg& options) override;
   void RunAboutBox() override;

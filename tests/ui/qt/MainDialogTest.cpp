@@ -122,7 +122,11 @@ TEST_F(MainDialogTest, FirstRunShowsTheEmptyDialogAsTheTemplateMakesIt) {
     auto* slider = w.ControlAs<QSlider>(IdRatioSlider);
     EXPECT_EQ(slider->minimum(), 0);
     EXPECT_EQ(slider->maximum(), 2048);
-    EXPECT_EQ(w.View(DialogView::Source)->geometry(), w.CTemplateDialog::ControlRect(IdSourceFrame));
+    // The first run opens at three quarters of the 1600 x 1000 screen, centred; the source
+    // view starts where its frame does.
+    EXPECT_EQ(w.geometry(), QRect(200, 125, 1200, 750));
+    EXPECT_EQ(w.View(DialogView::Source)->geometry().topLeft(),
+              w.CTemplateDialog::ControlRect(IdSourceFrame).topLeft());
     EXPECT_FALSE(w.windowIcon().isNull());
     // Every check box and radio button shows its whole text, overlaps no other control, and
     // the buttons of one group box share one font size.
@@ -258,7 +262,8 @@ TEST_F(MainDialogTest, TheWholeJobWithMouseKeysAndWheel) {
     EXPECT_FALSE(w.IsControlEnabled(IdSourceFit));
     EXPECT_EQ(dlg.SourceZoom().factor,
               FitFactor(w.View(DialogView::Source)->ViewportRect().Width(),
-                        w.View(DialogView::Source)->ViewportRect().Height(), 401, 300));
+                        w.View(DialogView::Source)->ViewportRect().Height(),
+                        dlg.SourceImage().Width(), dlg.SourceImage().Height()));
     SaveScreenshot(w, "main-resized");
     EXPECT_GE(w.minimumWidth(), 1);
     w.resize(10, 10);
