@@ -14,6 +14,7 @@
 #include "imageio/ImageFormats.h"
 #include "platform/Prompts.h"
 #include "ui/ControlIds.h"
+#include "ui/ControlTable.h"
 #include "ui/DialogWindow.h"
 #include "ui/PhotoOpen.h"
 
@@ -32,14 +33,6 @@ constexpr const char* kStepSelect =
 constexpr const char* kConstructionFailed =
     "Texture construction failed. Perhaps the selection is self-intersecting or non-convex.";
 
-// The controls that exist only while a texture is built, OK among them.
-constexpr int kTextureControls[] = {
-    IdResolutionGroup, IdWidthLabel,    IdHeightLabel,      IdConstrainRatio, IdRatioGroup,
-    IdFixWidth,        IdFixHeight,     IdRatio,            IdRatioSlider,    IdWidth,
-    IdHeight,          IdOriginal,      IdGuess,            IdOptions,        IdWidthSpin,
-    IdHeightSpin,      IdModelGroup,    IdNoModelChange,    IdChangeModelWidth,
-    IdChangeModelHeight, IdLowResolution, IdOk,
-};
 
 // The window side between runs: nothing is shown and the members stay as they are. It
 // answers as an unplaced window would: a 400 x 300 viewport in an 800 x 500 window without
@@ -342,7 +335,8 @@ void CTextureDlg::UpdateStepText() {
 
 void CTextureDlg::UpdateTextureControls() {
   bool enable = textureState_ == kPresent;
-  for (int id : kTextureControls) window_->EnableControl(id, enable);
+  for (const ControlRow& row : kControlRows)
+    if (row.withTexture) window_->EnableControl(row.id, enable);
 }
 
 void CTextureDlg::SetCoordinateText(const std::string& text) {

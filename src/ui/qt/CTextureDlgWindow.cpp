@@ -23,6 +23,7 @@
 #include "platform/Prompts.h"
 #include "ui/COptionsDlg.h"
 #include "ui/ControlIds.h"
+#include "ui/ControlTable.h"
 #include "ui/DialogLayout.h"
 #include "ui/HostName.h"
 #include "ui/qt/CAboutDlg.h"
@@ -36,63 +37,6 @@
 #include "ui/qt/resources/Artwork.h"
 
 namespace {
-
-struct Tooltip {
-  int id;
-  const char* text;
-};
-
-constexpr Tooltip kTooltips[] = {
-    {IdOk, "Place obtained texture on the selected face in SketchUp"},
-    {IdCancel, "Cancel"},
-    {IdHelp, "Help"},
-    {IdWidth, "Texture width in pixels"},
-    {IdHeight, "Texture height in pixels"},
-    {IdOriginal, "Set texture ratio to the ratio of the selected face in SketchUp"},
-    {IdGuess, "Guess texture ratio"},
-    {IdOptions, "Texture autosave options"},
-    {IdOpen, "Open image (Ctrl+O)"},
-    {IdUndo, "Undo (Ctrl+Z)"},
-    {IdRedo, "Redo (Ctrl+Y)"},
-    {IdPrevious, "Previous image"},
-    {IdNext, "Next image"},
-    {IdSourceZoomOut, "Zoom out"},
-    {IdSourceZoomIn, "Zoom in"},
-    {IdSourceFit, "Fit image to window"},
-    {IdPreviewZoomOut, "Zoom out"},
-    {IdPreviewZoomIn, "Zoom in"},
-    {IdPreviewFit, "Fit image to window"},
-    {IdClear, "Clear current quadrangle selection"},
-    {IdConstrainRatio, "Constraint ratio"},
-    {IdFixHeight, "Fix height for changing texture resolution"},
-    {IdFixWidth, "Fix width for changing texture resolution"},
-    {IdRatio, "Texture ratio value"},
-    {IdNoModelChange, "Do not change model in SketchUp"},
-    {IdChangeModelWidth, "Change model width in SketchUp according to texture ratio"},
-    {IdChangeModelHeight, "Change model height in SketchUp according to texture ratio"},
-    {IdLowResolution, "Whether to reduce texture preview to increase speed of displaying"},
-    {IdWidthSpin, "Use Up/Down arrows to change texture width"},
-    {IdHeightSpin, "Use PageUp/PageDown arrows to change texture height"},
-    {IdRatioSlider, "Use right and left arrows for accurate adjustment of texture aspect ratio"},
-};
-
-struct IconPair {
-  int id, enabled, disabled;
-};
-
-constexpr IconPair kIcons[] = {
-    {IdOpen, artwork::kIconOpen, artwork::kIconOpenDisabled},
-    {IdUndo, artwork::kIconUndo, artwork::kIconUndoDisabled},
-    {IdRedo, artwork::kIconRedo, artwork::kIconRedoDisabled},
-    {IdPrevious, artwork::kIconPrevious, artwork::kIconPreviousDisabled},
-    {IdNext, artwork::kIconNext, artwork::kIconNextDisabled},
-    {IdSourceZoomOut, artwork::kIconZoomOut, artwork::kIconZoomOutDisabled},
-    {IdSourceZoomIn, artwork::kIconZoomIn, artwork::kIconZoomInDisabled},
-    {IdSourceFit, artwork::kIconFit, artwork::kIconFitDisabled},
-    {IdPreviewZoomOut, artwork::kIconZoomOut, artwork::kIconZoomOutDisabled},
-    {IdPreviewZoomIn, artwork::kIconZoomIn, artwork::kIconZoomInDisabled},
-    {IdPreviewFit, artwork::kIconFit, artwork::kIconFitDisabled},
-};
 
 constexpr int kModelChoices[] = {IdNoModelChange, IdChangeModelWidth, IdChangeModelHeight};
 constexpr int kFixedSides[] = {IdFixWidth, IdFixHeight};
@@ -129,10 +73,13 @@ CTextureDlgWindow::CTextureDlgWindow(CTextureDlg& dialog, platform::Prompts& pro
   setFocusPolicy(Qt::NoFocus);
   setWindowIcon(artwork::WindowIcon());
   if (auto* slider = ControlAs<QSlider>(IdRatioSlider)) slider->setRange(0, 2048);
-  for (const IconPair& pair : kIcons)
-    if (auto* button = ControlAs<CHoverButton>(pair.id)) button->SetIcons(pair.enabled, pair.disabled);
-  for (const Tooltip& tip : kTooltips)
-    if (QWidget* control = Control(tip.id)) control->setToolTip(QString::fromStdString(WithHostName(tip.text)));
+  for (const ControlRow& row : kControlRows) {
+    if (row.icon != 0)
+      if (auto* button = ControlAs<CHoverButton>(row.id)) button->SetIcons(row.icon, row.disabledIcon);
+    if (row.tooltip != nullptr)
+      if (QWidget* control = Control(row.id))
+        control->setToolTip(QString::fromStdString(WithHostName(row.tooltip)));
+  }
   if (auto* link = ControlAs<CHyperLink>(IdHyperlink)) {
     const std::string guide = UserGuideAddress();
     link->SetText(guide);
