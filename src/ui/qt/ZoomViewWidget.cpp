@@ -83,12 +83,14 @@ bool ZoomViewWidget::eventFilter(QObject* watched, QEvent* event) {
 void ZoomViewWidget::SetImage(const DibImage& image) {
   image_ = &image;
   loaded_ = true;
+  pyramid_.Build(image);
   view_.SetImageSize(image.Width(), image.Height());
 }
 
 void ZoomViewWidget::Empty() {
   loaded_ = false;
   image_ = nullptr;
+  pyramid_.Clear();
   horizontal_->hide();
   vertical_->hide();
   update();
@@ -221,8 +223,10 @@ void ZoomViewWidget::paintEvent(QPaintEvent*) {
       dc.FillSolid({0, bottom, all.right, all.bottom}, kWhite);
       dc.FillSolid({0, top, std::max(d.left, 0), bottom}, kWhite);
       dc.FillSolid({std::min(d.right, all.right), top, all.right, bottom}, kWhite);
-      image_->DrawClipped(dc, d.left, d.top, plan.x0, plan.y0, plan.x1, plan.y1, d.Width(),
-                          d.Height());
+      // Reductions are filtered from the pyramid; 100 % and more stay nearest-pixel.
+      if (!pyramid_.Draw(painter, *image_, plan, view_.Zoom()))
+        image_->DrawClipped(dc, d.left, d.top, plan.x0, plan.y0, plan.x1, plan.y1, d.Width(),
+                            d.Height());
     } else {
       dc.FillSolid(all, kWhite);
     }

@@ -2,6 +2,7 @@
 #include <QFrame>
 
 #include "ui/ZoomView.h"
+#include "ui/qt/ViewPyramid.h"
 
 class CTextureDlg;
 class DibImage;
@@ -36,6 +37,7 @@ class ZoomViewWidget : public QFrame {
 
   bool ImageLoaded() const { return loaded_; }
   const ZoomView& Mechanics() const { return view_; }
+  const ViewPyramid& Pyramid() const { return pyramid_; }
   // The client area (without frame and scroll bars) in widget coordinates.
   QRect ClientArea() const;
   // The cursor the view shows now.
@@ -81,5 +83,6 @@ class ZoomViewWidget : public QFrame {
 
   QScrollBar* horizontal_;
   QScrollBar* vertical_;
+  ViewPyramid pyramid_;
   bool left_ = false;
 };

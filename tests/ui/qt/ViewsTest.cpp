@@ -3,6 +3,8 @@
 // scroll bars, panning, cursors, the loupe and the preview's readout.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QScrollBar>
 #include <QTest>
 
@@ -397,6 +399,40 @@ TEST_F(ViewsTest, ScreenshotsOfTheFacade) {
   dlg.SetSourceZoom(2.0, 1);
   QApplication::processEvents();
   SaveScreenshot(host.window, QStringLiteral("facade-source-zoom-200"));
+}
+
+// Below 100 % the view shows the picture filtered from its pyramid: a one-pixel checkerboard
+// reduced to half is an even grey, not the black or white a nearest pixel would give; at
+// 100 % every pixel is the photograph's own.
+TEST_F(ViewsTest, ReductionsAreFilteredAndFullSizeIsNearestPixel) {
+  const std::string path = folder.File("checks.bmp");
+  {
+    MemoryImage checks;
+    ASSERT_TRUE(checks.Create(400, 300, Bgr, Depth8u, TopDown));
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x)
+        std::memset(checks.PictureRow(y) + 3 * x, ((x + y) & 1) ? 255 : 0, 3);
+    CImageFile file;
+    ASSERT_TRUE(file.Save(path, checks, FormatBmp, 100, 0));
+  }
+  Open(path);
+  EXPECT_GE(host.source->Pyramid().LevelCount(), 5);
+  dlg.SetSourceZoom(0.5, 1);
+  QApplication::processEvents();
+  const QImage half = host.source->grab().toImage();
+  for (Point p : {Point{150, 120}, Point{200, 151}, Point{250, 180}}) {  // inside the centred picture
+    const QColor c = half.pixelColor(At(p));
+    EXPECT_NEAR(c.red(), 128, 2) << p.x << "," << p.y;
+    EXPECT_NEAR(c.green(), 128, 2) << p.x << "," << p.y;
+  }
+  dlg.SetSourceZoom(0.27, 1);
+  QApplication::processEvents();
+  const QImage fitted = host.source->grab().toImage();
+  EXPECT_NEAR(fitted.pixelColor(At({200, 150})).red(), 128, 16);
+  SaveScreenshot(*host.source, QStringLiteral("checks-at-27-smooth"));
+  dlg.SetSourceZoom(1.0, 1);
+  QApplication::processEvents();
+  for (Point p : {Point{10, 10}, Point{11, 10}}) EXPECT_EQ(SourcePixel(p), PhotoPixel(host.source->Mechanics().ScreenToImage(p)));
 }
 
 // Dragging a corner of a complete outline: the low-resolution preview follows the pointer
