@@ -83,6 +83,72 @@ std::vector<std::string> Brands(const std::vector<uint8_t>& data) {
   return brands;
 }
 
+// A box of data[begin, end): its type and where its payload lies. False when the header
+// does not fit or the box claims more than the range holds.
+struct Box {
+  std::string type;
+  uint64_t payload;
+  uint64_t end;
+};
+
+bool ReadBox(const std::vector<uint8_t>& data, uint64_t at, uint64_t end, Box& box) {
+  if (at + 8 > end) return false;
+  uint64_t size = BigEndian32(data.data() + at);
+  box.type.assign(reinterpret_cast<const char*>(data.data()) + at + 4, 4);
+  box.payload = at + 8;
+  if (size == 1) {
+    if (at + 16 > end) return false;
+    size = uint64_t{BigEndian32(data.data() + at + 8)} << 32 | BigEndian32(data.data() + at + 12);
+    box.payload = at + 16;
+  } else if (size == 0) {
+    size = end - at;
+  }
+  if (size < box.payload - at || size > end - at) return false;
+  box.end = at + size;
+  return true;
+}
+
+// The first box of a type among the boxes of data[at, end); false when there is none.
+bool FindChild(const std::vector<uint8_t>& data, uint64_t at, uint64_t end, const char* type,
+               Box& found) {
+  for (Box box; ReadBox(data, at, end, box); at = box.end) {
+    if (box.type == type) {
+      found = box;
+      return true;
+    }
+  }
+  return false;
+}
+
+// An item entry (versions 2 and 3: version and flags, an item ID of 2 or 4 bytes, 2 bytes
+// of protection index, then the item type) of an overlay.
+bool IsOverlayEntry(const std::vector<uint8_t>& data, const Box& entry) {
+  if (entry.type != "infe" || entry.payload >= entry.end) return false;
+  const unsigned version = data[entry.payload];
+  if (version < 2) return false;
+  const uint64_t type = entry.payload + 4 + (version == 3 ? 4 : 2) + 2;
+  return type + 4 <= entry.end && std::memcmp(data.data() + type, "iovl", 4) == 0;
+}
+
+// Whether an item of the file is an overlay: a canvas of any size declared in the item's own
+// data, which libheif 1.15 allocates unchecked (a few bytes can ask for gigabytes, and some
+// make it abort). Photographs are never overlays.
+bool HasOverlayItem(const std::vector<uint8_t>& data) {
+  Box meta;
+  Box items;
+  if (!FindChild(data, 0, data.size(), "meta", meta) || meta.payload + 4 > meta.end ||
+      !FindChild(data, meta.payload + 4, meta.end, "iinf", items) ||
+      items.payload + 4 > items.end) {
+    return false;
+  }
+  // Version and flags, then a count of 2 bytes (version 0) or 4, then the entries.
+  uint64_t at = items.payload + 4 + (data[items.payload] == 0 ? 2 : 4);
+  for (Box entry; ReadBox(data, at, items.end, entry); at = entry.end) {
+    if (IsOverlayEntry(data, entry)) return true;
+  }
+  return false;
+}
+
 bool HasBrand(const std::vector<std::string>& brands, const char* brand) {
   for (const std::string& b : brands) {
     if (b == brand) return true;
@@ -248,6 +314,7 @@ bool ReadHeif(const std::string& path, RasterImage& image, CImageFile& file,
   const std::vector<std::string> brands = Brands(data);
   if (brands.empty()) return Fail(reason, "not a HEIF file (no file type box)");
   if (BigEndian32(data.data()) > data.size()) return Fail(reason, "HEIF file ends early");
+  if (HasOverlayItem(data)) return Fail(reason, "HEIF overlay images are not read");
 
   std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
   if (!context) return Fail(reason, "not enough memory for the HEIF decoder");
@@ -329,5 +396,6 @@ bool ReadHeif(const std::string& path, RasterImage& image, CImageFile& file,
 }
 
 void KeepHeifLoaded() {
-  if (void* handle = dlopen("libheif.so.1", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
+  if (void* handle = dlopen("libheif.so.1", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+    dlclose(handle);
 }

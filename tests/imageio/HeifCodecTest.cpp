@@ -223,6 +223,12 @@ TEST_F(HeifCodecTest, RefusalsSayWhy) {
   for (size_t at = 0; (at = FindBox(vvc, "hvc1", at)) != 0;)
     std::memcpy(vvc.data() + at - 4, "vvc1", 4);
   add("vvc", vvc, "coded with VVC, which this libheif");
+  // An overlay declares a canvas of its own, which libheif would allocate unchecked.
+  Bytes overlay = heic;
+  for (size_t at = 0; (at = FindBox(overlay, "hvc1", at)) != 0;) {
+    std::memcpy(overlay.data() + at - 4, "iovl", 4);
+  }
+  add("overlay", overlay, "HEIF overlay images are not read");
 
   for (size_t i = 0; i < files.size(); ++i) {
     SCOPED_TRACE(testing::Message() << files[i].name << " " << files[i].bytes.size());
