@@ -8,6 +8,15 @@
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
 
+#ifdef ORV_FUZZ_UPRIGHT_BY_LENGTH
+// libheif 1.15 decodes an AVIF's alpha plane with dav1d whatever decoder the picture asks
+// for, and dav1d keeps 40 bytes of each decoder it closes: a leak of the library's, not of
+// the reader.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libdav1d.so\n";
+}
+#endif
+
 // Keeps the sample reads below from being optimised away.
 volatile unsigned g_sampleSum;
 
