@@ -2,7 +2,9 @@
 // QPainter::drawImage of those rows of the picture, wrapped in place. The source view
 // carries a complete outline, and in the "held" rows a dragged corner with its loupe.
 // Photograph 6000 x 4000 blue-green-red bottom-up (as the dialog holds it), texture
-// 2048 x 2048, views of 1000 x 700, at the fit zoom, 100 % and 800 %.
+// 2048 x 2048, views of 1000 x 700, at the fit zoom, 50 %, 100 % and 800 %; below 100 % the
+// views filter from their pyramid while the peer stays a plain drawImage. And the pyramid's
+// build for the photograph.
 #include <stdlib.h>
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include "ui/RecordingWindow.h"
 #include "ui/qt/CPreviewView.h"
 #include "ui/qt/CSourceView.h"
+#include "ui/qt/ViewPyramid.h"
 
 namespace {
 
@@ -47,6 +50,7 @@ double ZoomOf(int which, const DibImage& image) {
   if (which == 0) {
     return std::min(double(kViewWidth) / image.Width(), double(kViewHeight) / image.Height());
   }
+  if (which == 3) return 0.5;
   return which == 1 ? 1.0 : 8.0;
 }
 
@@ -150,16 +154,28 @@ void BM_Peer(benchmark::State& state) {
   for (auto _ : state) PeerPaint(image, view, s.target);
 }
 
-const char* const kZoomNames[] = {"fit", "100", "800"};
+// The reductions both views draw from below 100 %, made once for each picture they are
+// given; the goal is at most 0.3 of the photograph's decode (bench_dialog's BM_BareDecode).
+void BM_PyramidBuild(benchmark::State& state) {
+  const DibImage& photo = Photo();
+  ViewPyramid pyramid;
+  for (auto _ : state) {
+    pyramid.Build(photo);
+    benchmark::DoNotOptimize(pyramid.LevelCount());
+  }
+}
+BENCHMARK(BM_PyramidBuild)->Unit(benchmark::kMillisecond);
+
+const char* const kZoomNames[] = {"fit", "100", "800", "50"};
 
 void ZoomArgs(benchmark::internal::Benchmark* b, const char* second) {
   b->ArgNames({"zoom", second});
-  for (int zoom = 0; zoom < 3; ++zoom)
+  for (int zoom = 0; zoom < 4; ++zoom)
     for (int flag = 0; flag < 2; ++flag) b->Args({zoom, flag});
 }
 
 BENCHMARK(BM_SourceView)->Apply([](auto* b) { ZoomArgs(b, "held"); })->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PreviewView)->ArgNames({"zoom"})->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PreviewView)->ArgNames({"zoom"})->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Peer)->Apply([](auto* b) { ZoomArgs(b, "texture"); })->Unit(benchmark::kMicrosecond);
 
 }  // namespace
