@@ -261,8 +261,9 @@ PY
 smooth() {
   install_peers
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON >/dev/null
-  cmake --build "$build" --target bench_smooth -j4
+  cmake --build "$build" --target bench_smooth bench_smooth_speed -j4
   "$build/bench/geometry/bench_smooth"
+  "$build/bench/geometry/bench_smooth_speed" "${BENCH_ROUNDS:-11}"
 }
 
 # A 12-megapixel HEIC and WebP opened as the dialog opens them, beside heif-convert to raw
@@ -324,12 +325,13 @@ fi
 # ImageMagick is also the smooth build's peer.
 install_peers
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_geometry bench_imageio bench_smooth -j4
+cmake --build "$build" --target bench_geometry bench_imageio bench_smooth bench_smooth_speed -j4
 "$build/bench/geometry/bench_geometry" --benchmark_repetitions=7 \
   --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
   --benchmark_min_time=0.2 "$@"
 [ "${BENCH_ONLY_GEOMETRY:-0}" = 1 ] && exit 0
 "$build/bench/geometry/bench_smooth"
+"$build/bench/geometry/bench_smooth_speed" "${BENCH_ROUNDS:-11}"
 "$build/bench/imageio/bench_imageio" --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true --benchmark_out="$build/imageio.json"
 python3 - "$build/imageio.json" <<'PY'

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <emmintrin.h>
 #include <vector>
 
 #include "geometry/Homography.h"
@@ -172,36 +174,83 @@ class Pyramid {
   std::vector<Level> levels_;
 };
 
-// Adds the bilinear sample of level `l` (scale 2^level) at photograph position (x, y) to
-// sum[0..N-1]; nothing for a position off the photograph (a zero sample).
+// Samples whose positions are worked out together: the divisions of a block run side by
+// side, and the pixel reads follow.
+constexpr int kBlock = 16;
+
+// The N bytes of a pixel as floats in the first N lanes, zeros in the others; reads no
+// byte beyond the pixel.
 template <int N>
-inline void AddSample(const Pyramid<N>& p, const Level& l, double scale, double x, double y,
-                      float* sum) {
-  if (!(x >= -texture_sampling::kEdgeTolerance && x < p.width &&
-        y >= -texture_sampling::kEdgeTolerance && y < p.height))
-    return;
-  // The level's pixel centres lie at 2^L X + (2^L - 1) / 2 of the photograph.
-  const double lx = std::max((std::max(x, 0.0) + 0.5) / scale - 0.5, 0.0);
-  const double ly = std::max((std::max(y, 0.0) + 0.5) / scale - 0.5, 0.0);
-  const int fx = static_cast<int>(lx);
-  const int fy = static_cast<int>(ly);
-  const float u = static_cast<float>(lx - fx);
-  const float v = static_cast<float>(ly - fy);
+inline __m128 LoadPixel(const uint8_t* p) {
+  uint32_t bytes = 0;
+  if constexpr (N == 4) {
+    std::memcpy(&bytes, p, 4);
+  } else if constexpr (N == 3) {
+    uint16_t low;
+    std::memcpy(&low, p, 2);
+    bytes = low | uint32_t{p[2]} << 16;
+  } else {
+    for (int k = 0; k < N; ++k) bytes |= uint32_t{p[k]} << (8 * k);
+  }
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), zero);
+  return _mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero));
+}
+
+// Adds the bilinear samples of level `l` (scale 2^level, `inverse` = 1 / scale, exact) at
+// photograph positions (X[s] / Z[s], Y[s] / Z[s]), s < count, to the lanes of `sum` in
+// order of s, each channel in its own lane with the arithmetic of one channel alone;
+// nothing for a position off the photograph (a zero sample).
+template <int N>
+inline void AddSamples(const Pyramid<N>& p, const Level& l, double inverse, const double* X,
+                       const double* Y, const double* Z, int count, __m128& sum) {
+  double lxs[kBlock], lys[kBlock];
+  bool inside[kBlock];
+  const double tolerance = -texture_sampling::kEdgeTolerance;
+  const double width = p.width, height = p.height;
+  for (int s = 0; s < count; ++s) {
+    const double x = X[s] / Z[s], y = Y[s] / Z[s];
+    inside[s] = x >= tolerance && x < width && y >= tolerance && y < height;
+    // The level's pixel centres lie at 2^L X + (2^L - 1) / 2 of the photograph.
+    lxs[s] = std::max((std::max(x, 0.0) + 0.5) * inverse - 0.5, 0.0);
+    lys[s] = std::max((std::max(y, 0.0) + 0.5) * inverse - 0.5, 0.0);
+  }
   // Clamped at the photograph's edges, then (only as a guard) to the window.
-  const auto column = [&l](int c) {
-    return std::clamp(std::min(c, l.fullWidth - 1) - l.left, 0, l.width - 1);
+  const int lastColumn = l.fullWidth - 1, lastRow = l.fullHeight - 1;
+  const auto column = [&l, lastColumn](int c) {
+    return std::clamp(std::min(c, lastColumn) - l.left, 0, l.width - 1);
   };
-  const auto row = [&l](int r) {
-    return std::clamp(std::min(r, l.fullHeight - 1) - l.top, 0, l.height - 1);
+  const auto row = [&l, lastRow](int r) {
+    return std::clamp(std::min(r, lastRow) - l.top, 0, l.height - 1);
   };
-  const int x0 = column(fx), x1 = column(fx + 1);
-  const int y0 = row(fy), y1 = row(fy + 1);
-  const uint8_t* a = l.rows[y0] + x0 * N;
-  const uint8_t* b = l.rows[y0] + x1 * N;
-  const uint8_t* c = l.rows[y1] + x0 * N;
-  const uint8_t* d = l.rows[y1] + x1 * N;
-  const float w00 = (1 - u) * (1 - v), w10 = u * (1 - v), w01 = (1 - u) * v, w11 = u * v;
-  for (int k = 0; k < N; ++k) sum[k] += w00 * a[k] + w10 * b[k] + w01 * c[k] + w11 * d[k];
+  for (int s = 0; s < count; ++s) {
+    if (!inside[s]) continue;
+    const double lx = lxs[s], ly = lys[s];
+    const int fx = static_cast<int>(lx);
+    const int fy = static_cast<int>(ly);
+    const float u = static_cast<float>(lx - fx);
+    const float v = static_cast<float>(ly - fy);
+    int x0 = fx - l.left, x1 = x0 + 1, y0 = fy - l.top, y1 = y0 + 1;
+    // Away from the edges (nearly every sample) the clamps change nothing.
+    if (!(x0 >= 0 && x1 < l.width && fx < lastColumn && y0 >= 0 && y1 < l.height &&
+          fy < lastRow)) {
+      x0 = column(fx);
+      x1 = column(fx + 1);
+      y0 = row(fy);
+      y1 = row(fy + 1);
+    }
+    const uint8_t* a = l.rows[y0] + x0 * N;
+    const uint8_t* b = l.rows[y0] + x1 * N;
+    const uint8_t* c = l.rows[y1] + x0 * N;
+    const uint8_t* d = l.rows[y1] + x1 * N;
+    const float w00 = (1 - u) * (1 - v), w10 = u * (1 - v), w01 = (1 - u) * v, w11 = u * v;
+    // w00 a + w10 b + w01 c + w11 d, left to right, then added to the sum.
+    __m128 term = _mm_mul_ps(_mm_set1_ps(w00), LoadPixel<N>(a));
+    term = _mm_add_ps(term, _mm_mul_ps(_mm_set1_ps(w10), LoadPixel<N>(b)));
+    term = _mm_add_ps(term, _mm_mul_ps(_mm_set1_ps(w01), LoadPixel<N>(c)));
+    term = _mm_add_ps(term, _mm_mul_ps(_mm_set1_ps(w11), LoadPixel<N>(d)));
+    sum = _mm_add_ps(sum, term);
+  }
 }
 
 // Samples along one texture axis for a footprint `extent` level pixels long: rounded up.
@@ -221,15 +270,45 @@ struct Footprint {
   }
 };
 
-inline Footprint FootprintAt(const Homography& m, int j, int i) {
-  // The local scale: the derivatives of (X / Z, Y / Z) along j and along i.
+// The decisions a footprint leads to: whether it is reduced, the level it is read on and
+// its samples along each axis there.
+struct Plan {
+  bool reduced = false;
+  int level = 0, n = 1, rows = 1;
+  bool operator==(const Plan&) const = default;
+};
+
+inline Plan PlanOf(const Footprint& f, int depth) {
+  Plan plan;
+  plan.reduced = f.Reduced();
+  if (!plan.reduced) return plan;
+  plan.level = std::min(f.Level(), depth);  // never deeper, by DeepestLevel
+  const double scale = static_cast<double>(1 << plan.level);
+  plan.n = SampleCount(f.along / scale);
+  plan.rows = SampleCount(f.across / scale);
+  return plan;
+}
+
+// The plan for texture pixel (j, i) from the local scale: the derivatives of (X / Z, Y / Z)
+// along j and along i, their lengths by hypot.
+inline Plan PlanAt(const Homography& m, int j, int i, int depth) {
   const double X = m(0, 0) * j + m(0, 1) * i + m(0, 2);
   const double Y = m(1, 0) * j + m(1, 1) * i + m(1, 2);
   const double Z = m(2, 0) * j + m(2, 1) * i + m(2, 2);
   const double x = X / Z, y = Y / Z;
   const double xj = (m(0, 0) - x * m(2, 0)) / Z, yj = (m(1, 0) - y * m(2, 0)) / Z;
   const double xi = (m(0, 1) - x * m(2, 1)) / Z, yi = (m(1, 1) - y * m(2, 1)) / Z;
-  return {std::hypot(xj, yj), std::hypot(xi, yi)};
+  // The square root of the sum of squares is within a few units in the last place of hypot.
+  // The plan is monotone in both lengths, so when it is the same at both ends of a far wider
+  // interval around them it is hypot's plan; else (near a threshold) hypot decides.
+  const double along2 = xj * xj + yj * yj, across2 = xi * xi + yi * yi;
+  constexpr double kTiny = 1e-250, kHuge = 1e250, kWide = 1e-12;
+  if (along2 > kTiny && along2 < kHuge && across2 > kTiny && across2 < kHuge) {
+    const double along = std::sqrt(along2), across = std::sqrt(across2);
+    const Plan low = PlanOf({along * (1 - kWide), across * (1 - kWide)}, depth);
+    if (low == PlanOf({along * (1 + kWide), across * (1 + kWide)}, depth)) return low;
+  }
+  return PlanOf({std::hypot(xj, yj), std::hypot(xi, yi)}, depth);
 }
 
 // Averages the footprint of texture pixel (j, i) into out (N bytes): n x m samples at
@@ -239,25 +318,34 @@ template <int N>
 void AverageFootprint(const Pyramid<N>& p, const Homography& m, int j, int i, int n, int rows,
                       int level, uint8_t* out) {
   const Level& l = p.At(level);
-  const double scale = static_cast<double>(1 << level);
+  const double inverse = 1.0 / static_cast<double>(1 << level);
   float sum[N] = {};
   const double dj = 1.0 / n, di = 1.0 / rows;
   const double j0 = j - 0.5 + dj / 2;
+  const double sx = m(0, 0) * dj, sy = m(1, 0) * dj, sz = m(2, 0) * dj;
+  double Xs[kBlock], Ys[kBlock], Zs[kBlock];
   for (int b = 0; b < rows; ++b) {
     const double ti = i - 0.5 + (b + 0.5) * di;
     // X, Y and Z are linear along the sample row: step them.
     double X = m(0, 0) * j0 + m(0, 1) * ti + m(0, 2);
     double Y = m(1, 0) * j0 + m(1, 1) * ti + m(1, 2);
     double Z = m(2, 0) * j0 + m(2, 1) * ti + m(2, 2);
-    const double sx = m(0, 0) * dj, sy = m(1, 0) * dj, sz = m(2, 0) * dj;
-    float row[N] = {};
-    for (int a = 0; a < n; ++a) {
-      AddSample<N>(p, l, scale, X / Z, Y / Z, row);
-      X += sx;
-      Y += sy;
-      Z += sz;
+    __m128 row = _mm_setzero_ps();
+    for (int a = 0; a < n; a += kBlock) {
+      const int count = std::min(kBlock, n - a);
+      for (int s = 0; s < count; ++s) {
+        Xs[s] = X;
+        Ys[s] = Y;
+        Zs[s] = Z;
+        X += sx;
+        Y += sy;
+        Z += sz;
+      }
+      AddSamples<N>(p, l, inverse, Xs, Ys, Zs, count, row);
     }
-    for (int k = 0; k < N; ++k) sum[k] += row[k];
+    float rowSum[4];
+    _mm_storeu_ps(rowSum, row);
+    for (int k = 0; k < N; ++k) sum[k] += rowSum[k];
   }
   const float count = static_cast<float>(n) * rows;
   for (int k = 0; k < N; ++k) {
@@ -274,12 +362,9 @@ void SmoothRows(const Pyramid<N>& p, const Homography& m, RasterImage& texture, 
   for (int i = begin; i < end; ++i) {
     uint8_t* out = texture.PictureRow(i);
     for (int j = 0; j < w; ++j) {
-      const Footprint f = FootprintAt(m, j, i);
-      if (!f.Reduced()) continue;  // the bilinear sample stands
-      const int level = std::min(f.Level(), p.Depth());  // never deeper, by DeepestLevel
-      const double scale = static_cast<double>(1 << level);
-      AverageFootprint<N>(p, m, j, i, SampleCount(f.along / scale), SampleCount(f.across / scale),
-                          level, out + j * N);
+      const Plan plan = PlanAt(m, j, i, p.Depth());
+      if (!plan.reduced) continue;  // the bilinear sample stands
+      AverageFootprint<N>(p, m, j, i, plan.n, plan.rows, plan.level, out + j * N);
     }
   }
 }
