@@ -34,6 +34,7 @@ QImage Halve(const uchar* const* rows, int width, int height) {
 
 void ViewPyramid::Build(const DibImage& image) {
   levels_.clear();
+  shown_ = QImage();
   if (image.Format() != Bgr || image.Depth() != Depth8u || image.Width() < 2 ||
       image.Height() < 2)
     return;
@@ -55,15 +56,37 @@ bool ViewPyramid::Draw(QPainter& painter, const DibImage& image, const PaintPlan
                        double zoom) const {
   if (!(zoom < 1.0) || !(zoom > 0) || image.Format() != Bgr || image.Depth() != Depth8u)
     return false;
+  const Rect& d = plan.destination;
+  if (d.Width() <= 0 || d.Height() <= 0) return true;
+  const bool same = !shown_.isNull() && zoom == shownZoom_ && plan.x0 == shownX0_ &&
+                    plan.y0 == shownY0_ && plan.x1 == shownX1_ && plan.y1 == shownY1_ &&
+                    d.Width() == shownW_ && d.Height() == shownH_;
+  if (!same) {
+    shown_ = Filter(image, plan, zoom);
+    shownZoom_ = zoom;
+    shownX0_ = plan.x0;
+    shownY0_ = plan.y0;
+    shownX1_ = plan.x1;
+    shownY1_ = plan.y1;
+    shownW_ = d.Width();
+    shownH_ = d.Height();
+  }
+  painter.drawImage(QPoint(d.left, d.top), shown_);
+  return true;
+}
+
+QImage ViewPyramid::Filter(const DibImage& image, const PaintPlan& plan, double zoom) const {
+  const Rect& d = plan.destination;
+  QImage out(d.Width(), d.Height(), QImage::Format_RGB32);
+  out.fill(Qt::white);
+  QPainter painter(&out);
   // The finest level the zoom still reduces: level k is 2^-k of the picture.
   int k = static_cast<int>(std::floor(std::log2(1.0 / zoom)));
   k = std::min(k, LevelCount());
   const double scale = std::ldexp(1.0, -k);
-  const Rect& d = plan.destination;
-  const QRectF target(d.left, d.top, d.Width(), d.Height());
+  const QRectF target(0, 0, d.Width(), d.Height());
   const QRectF source(plan.x0 * scale, plan.y0 * scale, (plan.x1 - plan.x0 + 1) * scale,
                       (plan.y1 - plan.y0 + 1) * scale);
-  painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
   if (k > 0) {
     painter.drawImage(target, levels_[static_cast<size_t>(k - 1)], source);
@@ -78,12 +101,10 @@ bool ViewPyramid::Draw(QPainter& painter, const DibImage& image, const PaintPlan
       painter.scale(1, -1);
       const QRectF flipped(source.left(), image.Height() - source.bottom(), source.width(),
                            source.height());
-      painter.drawImage(QRectF(target.left(), target.top(), target.width(), target.height()),
-                        whole, flipped);
+      painter.drawImage(target, whole, flipped);
     } else {
       painter.drawImage(target, whole, source);
     }
   }
-  painter.restore();
-  return true;
+  return out;
 }
