@@ -2,7 +2,6 @@
 
 #include "host/CPluginApp.h"
 #include "host/ModuleDialog.h"
-#include "imageio/HeifCodec.h"
 #include "platform/HostState.h"
 #include "platform/ModuleServices.h"
 #include "platform/qt/QtApplication.h"
@@ -20,7 +19,6 @@ __attribute__((destructor)) void MarkUnloading() { unloading = true; }
 struct ModuleState {
   ModuleState() : app(new CPluginApp(&CreateModuleDialog)) {
     platform::qt::KeepQtLoaded();
-    KeepHeifLoaded();
     app->SetHelpFilePath(DefaultHelpPath(platform::ModulePath()));
     initialised = app->InitInstance();
   }

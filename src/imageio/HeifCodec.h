@@ -22,8 +22,3 @@ struct HeifReadRequest {
 // thumbnails, depth maps and other auxiliary images ignored.
 [[nodiscard]] bool ReadHeif(const std::string& path, RasterImage& image, CImageFile& file,
                             const HeifReadRequest& request, std::string& reason);
-
-// Keeps libheif, and the decoders it brought in, loaded for the rest of the process. Its
-// start-up work allocates memory that its unload never gives back, so a module that links
-// it would lose that memory at every load and unload by its host.
-void KeepHeifLoaded();

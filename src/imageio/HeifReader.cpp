@@ -394,8 +394,3 @@ bool ReadHeif(const std::string& path, RasterImage& image, CImageFile& file,
   if (heif_image_handle_has_alpha_channel(primary)) reason = "alpha channel dropped";
   return true;
 }
-
-void KeepHeifLoaded() {
-  if (void* handle = dlopen("libheif.so.1", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
-    dlclose(handle);
-}
