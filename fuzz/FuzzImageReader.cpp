@@ -3,10 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <cstring>
+#include <string>
+
 #include "HeapBound.h"
 #include "MemoryFile.h"
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
+#include "imageio/DecodeThreads.h"
 
 #ifdef ORV_FUZZ_UPRIGHT_BY_LENGTH
 // libheif 1.15 decodes an AVIF's alpha plane with dav1d whatever decoder the picture asks
@@ -19,6 +23,45 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 
 // Keeps the sample reads below from being optimised away.
 volatile unsigned g_sampleSum;
+
+#ifdef ORV_FUZZ_BANDS
+namespace {
+
+// The input loaded with threads lent, whole and in a part the input's length picks, beside
+// the load on one thread: where the file is decoded in bands, the loads must end alike, the
+// same failure or the same bytes. The tasks run here one after another, the last first.
+void CompareWithBands(const char* path, size_t size) {
+  const PhotoRegion regions[] = {{}, {static_cast<int32_t>(size % 61), static_cast<int32_t>(size % 53),
+                                      static_cast<int32_t>(size % 61) + 70,
+                                      static_cast<int32_t>(size % 53) + 45}};
+  for (const PhotoRegion& region : regions) {
+    MemoryImage serial;
+    CImageFile one;
+    one.SetDecodeRegion(region, true);
+    const bool serialLoaded = one.Load(path, serial, ORV_FUZZ_FORMAT, LoadKeepApp1);
+    DecodeThreads threads;
+    threads.count = 3;
+    threads.parallelFor = [](int tasks, const std::function<void(int)>& work) {
+      for (int task = tasks - 1; task >= 0; --task) work(task);
+    };
+    MemoryImage banded;
+    CImageFile lent;
+    lent.SetDecodeRegion(region, true);
+    lent.SetDecodeThreads(&threads);
+    const bool bandedLoaded = lent.Load(path, banded, ORV_FUZZ_FORMAT, LoadKeepApp1);
+    if (serialLoaded != bandedLoaded || one.FailureReason() != lent.FailureReason()) __builtin_trap();
+    if (!serialLoaded) continue;
+    if (serial.Width() != banded.Width() || serial.Height() != banded.Height() ||
+        one.LoadedPart().left != lent.LoadedPart().left || one.LoadedPart().top != lent.LoadedPart().top)
+      __builtin_trap();
+    const size_t rowBytes = static_cast<size_t>(serial.Width()) * serial.BytesPerPixel();
+    for (int y = 0; y < serial.Height(); ++y)
+      if (std::memcmp(serial.PictureRow(y), banded.PictureRow(y), rowBytes) != 0) __builtin_trap();
+  }
+}
+
+}  // namespace
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static MemoryFile file;
@@ -39,6 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     g_sampleSum = sum;
   }
+#ifdef ORV_FUZZ_BANDS
+  CompareWithBands(file.Path().c_str(), size);
+#endif
   heap_bound::Check(start);
   return 0;
 }

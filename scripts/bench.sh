@@ -114,6 +114,8 @@ table() {
   mkdir -p "$work"
   local make="$build/bench/e2e/bench_e2e_photo"
   [ -f "$work/corners-24" ] || "$make" "$work/p24.jpg" 6000 4000 >"$work/corners-24"
+  # The same photograph with restart markers every row of MCUs, as many cameras write it.
+  [ -f "$work/p24-rst.jpg" ] || "$make" "$work/p24-rst.jpg" 6000 4000 1 >/dev/null
   [ -f "$work/p24.png" ] || "$make" "$work/p24.png" 6000 4000 >/dev/null
   [ -f "$work/p24.tif" ] || "$make" "$work/p24.tif" 6000 4000 >/dev/null
   for size in "3000 2000 6" "4243 2828 12" "8660 5774 50" "12000 8000 96"; do
@@ -154,6 +156,8 @@ w24, h24 = size_of("24")
 whole = ["0,0", "%d,0" % (w24 - 1), "%d,%d" % (w24 - 1, h24 - 1), "0,%d" % (h24 - 1)]
 jobs = (jobs_for("jpeg-wall", work + "/p24.jpg", corners("24"), all3) +
         jobs_for("jpeg-whole", work + "/p24.jpg", whole, all3) +
+        jobs_for("rst-wall", work + "/p24-rst.jpg", corners("24"), ("opencv", "vips")) +
+        jobs_for("rst-whole", work + "/p24-rst.jpg", whole, ("opencv", "vips")) +
         jobs_for("png", work + "/p24.png", corners("24"), all3) +
         jobs_for("tiff", work + "/p24.tif", corners("24"), all3) +
         jobs_for("jpeg-96mp", work + "/p96.jpg", corners("96"), ("opencv", "vips")))
@@ -177,7 +181,7 @@ print("load average at the end: %.1f %.1f %.1f on %d cores (shared machine: read
 print("medians of %s interleaved rounds; ratio orv / peer, below 1 faster" % rounds)
 print("%-12s %9s %9s %9s %9s %9s %9s %9s" % ("input", "orv ms", "/opencv", "/libvips",
                                               "/magick", "orv MB", "opencv MB", "libvips MB"))
-for key in ("jpeg-wall", "jpeg-whole", "png", "tiff", "jpeg-96mp"):
+for key in ("jpeg-wall", "jpeg-whole", "rst-wall", "rst-whole", "png", "tiff", "jpeg-96mp"):
     o = med(key + ":orv")
     cells = []
     for peer in ("opencv", "vips", "magick"):

@@ -2,6 +2,9 @@
 // (or the size given) with pixel noise, so that the entropy coder has a real photograph's
 // work, as a JPEG of quality 92 with its Exif block, a PNG of compression 6 or an
 // uncompressed TIFF, by OUT's extension; prints the wall's four corners as --corners values.
+// A JPEG may be given restart markers every N rows of MCUs, as many cameras write them: the
+// same coefficients, recoded without loss.
+#include <jpeglib.h>
 #include <png.h>
 
 #include <cstdio>
@@ -35,11 +38,47 @@ bool WritePng(const char* path, const RasterImage& photo) {
   return std::fclose(file) == 0;
 }
 
+// Recodes the JPEG at path without loss with restart markers every `rows` rows of MCUs,
+// keeping its APP1 block.
+bool AddRestartMarkers(const std::string& path, int rows) {
+  const std::string plain = path + ".plain";
+  if (std::rename(path.c_str(), plain.c_str()) != 0) return false;
+  std::FILE* in = std::fopen(plain.c_str(), "rb");
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (in == nullptr || out == nullptr) return false;
+  jpeg_decompress_struct reader{};
+  jpeg_compress_struct writer{};
+  jpeg_error_mgr readerErrors{};
+  jpeg_error_mgr writerErrors{};
+  reader.err = jpeg_std_error(&readerErrors);
+  writer.err = jpeg_std_error(&writerErrors);
+  jpeg_create_decompress(&reader);
+  jpeg_create_compress(&writer);
+  jpeg_stdio_src(&reader, in);
+  jpeg_save_markers(&reader, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_read_header(&reader, TRUE);
+  jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&reader);
+  jpeg_copy_critical_parameters(&reader, &writer);
+  writer.restart_in_rows = rows;
+  jpeg_stdio_dest(&writer, out);
+  jpeg_write_coefficients(&writer, coefficients);
+  for (jpeg_saved_marker_ptr m = reader.marker_list; m != nullptr; m = m->next)
+    jpeg_write_marker(&writer, m->marker, m->data, m->data_length);
+  jpeg_finish_compress(&writer);
+  jpeg_finish_decompress(&reader);
+  jpeg_destroy_compress(&writer);
+  jpeg_destroy_decompress(&reader);
+  std::fclose(in);
+  std::remove(plain.c_str());
+  return std::fclose(out) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 4) {
-    std::fprintf(stderr, "usage: bench_e2e_photo OUT.jpg|OUT.png|OUT.tif [WIDTH HEIGHT]\n");
+  if (argc != 2 && argc != 4 && argc != 5) {
+    std::fprintf(stderr,
+                 "usage: bench_e2e_photo OUT.jpg|OUT.png|OUT.tif [WIDTH HEIGHT [RESTART_ROWS]]\n");
     return 2;
   }
   SampleCamera camera;
@@ -69,6 +108,7 @@ int main(int argc, char** argv) {
     CImageFile file;
     file.SetApp1Block(MakeExifBlock(camera));
     if (!file.Save(argv[1], photo, FormatJpeg, 92, SaveWriteApp1)) return 1;
+    if (argc == 5 && !AddRestartMarkers(out, std::atoi(argv[4]))) return 1;
   }
   for (const Point& p : corners) std::printf("%d,%d ", p.x, p.y);
   std::printf("\n");

@@ -17,6 +17,7 @@
 #include "geometry/Rounding.h"
 #include "geometry/SmoothTexture.h"
 #include "geometry/TextureConstraints.h"
+#include "imageio/DecodeThreads.h"
 #include "imageio/ImageFormats.h"
 
 std::string Reason(const std::string& message) {
@@ -237,6 +238,19 @@ RowSplitter SplitterOver(WorkerPool& pool) {
   };
 }
 
+DecodeThreads ThreadsOver(WorkerPool& pool) {
+  DecodeThreads threads;
+  threads.count = pool.ThreadCount();
+  threads.parallelFor = [&pool](int tasks, const std::function<void(int)>& work) {
+    pool.ParallelFor(0, tasks, 1, [&work](int64_t begin, int64_t end) {
+      for (int64_t task = begin; task < end; ++task) work(static_cast<int>(task));
+    });
+  };
+  // A JPEG load replaces it with its own word.
+  threads.oneThreadReason = "not a JPEG";
+  return threads;
+}
+
 namespace {
 
 int RunTexture(const CliCommand& command, const std::vector<std::string>& arguments) {
@@ -254,12 +268,18 @@ int RunTexture(const CliCommand& command, const std::vector<std::string>& argume
   WorkerPool pool(jobs);
   const RowSplitter split = SplitterOver(pool);
   CliDialog run;
-  if (jobs > 1) run.Dialog().SetRowSplitter(&split);
+  DecodeThreads decodeThreads = ThreadsOver(pool);
+  if (jobs > 1) {
+    run.Dialog().SetRowSplitter(&split);
+    run.Dialog().SetDecodeThreads(&decodeThreads);
+  }
   const PhotoRegion needed = TextureReadRegion(request);
   if (const int status =
           run.OpenPhoto(request.photo, request.photoOptions, needed.IsEmpty() ? nullptr : &needed);
       status >= 0)
     return status;
+  if (jobs > 1 && request.photoOptions.verbose && !decodeThreads.oneThreadReason.empty())
+    ReportNote(request.photo, "decoded on one thread: " + decodeThreads.oneThreadReason);
   CliResult result;
   if (const int status = MakeTexture(run, request, result); status >= 0) return status;
   result.Print(parsed.Has("--json"), stdout);
@@ -466,8 +486,10 @@ const CliCommand kTextureCommand = {
     "  --principal-point X,Y       where the optical axis meets the photograph, in its\n"
     "                              pixels (default: the centre; give it for a crop)\n"
     "  -j N                        build on N threads (default: the cores this process may\n"
-    "                              use); the texture is the same at every N\n"
-    "  --verbose                   the Exif reader's diagnostics as notes\n"
+    "                              use), and decode a JPEG coded in restart intervals in\n"
+    "                              bands on them; the texture is the same at every N\n"
+    "  --verbose                   the Exif reader's diagnostics as notes, and with -j above\n"
+    "                              1 why the photograph was decoded on one thread\n"
     "  --json                      print one JSON object instead of key: value lines\n",
     RunTexture,
 };

@@ -84,6 +84,9 @@ class WorkerPool;
 // Shares a build's rows out over the pool, a few chunks of whole 16-row tiles a thread.
 // The pool must outlive the splitter's use.
 RowSplitter SplitterOver(WorkerPool& pool);
+struct DecodeThreads;
+// Lends the pool's threads to a photograph's load, one task a chunk.
+DecodeThreads ThreadsOver(WorkerPool& pool);
 
 // texture's options but --json and -j, the photograph's among them.
 std::vector<CliOption> TextureOptionList();

@@ -6,6 +6,8 @@
 #include "image/PhotoRegion.h"
 #include "imageio/ImageCodec.h"
 
+struct DecodeThreads;
+
 // The one entry point for reading and writing image files; one object per load or save.
 // A JPEG load also keeps the payload of the file's first APP1 marker and a quality estimate;
 // a HEIF or WebP load keeps its Exif block in the same form.
@@ -40,6 +42,10 @@ class CImageFile : public ImageCodec {
     decodeRegion_ = region;
     decodeRegionUpright_ = upright;
   }
+  // Lends the loads that follow threads to decode on (see DecodeThreads.h); null, the
+  // default, decodes on the caller's thread alone.
+  void SetDecodeThreads(DecodeThreads* threads) { lentThreads_ = threads; }
+  DecodeThreads* LentThreads() const { return lentThreads_; }
   // Where the image of the last successful load lies in the photograph.
   const PhotoPart& LoadedPart() const { return loadedPart_; }
   // The region asked for, for the JPEG driver.
@@ -65,6 +71,7 @@ class CImageFile : public ImageCodec {
   int32_t jpegQuality_ = 90;
   PhotoRegion decodeRegion_;
   bool decodeRegionUpright_ = false;
+  DecodeThreads* lentThreads_ = nullptr;
   int loadedOrientation_ = 1;
   PhotoPart loadedPart_;
   std::string failureReason_;

@@ -39,6 +39,7 @@ bool ReadJpegFile(const std::string& path, RasterImage& image, CImageFile& file,
   request.bgr = (flags & LoadPreferBgr) != 0;
   request.region = file.DecodeRegion();
   request.upright = file.DecodeRegionUpright();
+  request.threads = file.LentThreads();
   return ReadJpeg(path, image, file, request, part, reason);
 }
 

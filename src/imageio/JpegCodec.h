@@ -5,6 +5,7 @@
 #include "image/RasterImage.h"
 
 class CImageFile;
+struct DecodeThreads;
 
 // Each codec function sets `reason` when it returns false (see FailureReason.h).
 
@@ -20,6 +21,9 @@ struct JpegReadRequest {
   // (which keepApp1 must keep), the region being one of the upright photograph and `part`
   // telling where the image lies in it; the file object records the orientation applied.
   bool upright = false;
+  // Threads lent to the load: a baseline file coded in restart intervals is decoded in
+  // bands on them, and the reason it was not, if so, is left there.
+  DecodeThreads* threads = nullptr;
 };
 
 // Any JPEG the library delivers as three colour channels, into Rgb (or Bgr) Depth8u

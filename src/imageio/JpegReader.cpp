@@ -11,8 +11,10 @@
 #include "image/Orientation.h"
 #include "imageio/CImageFile.h"
 #include "imageio/CodecLimits.h"
+#include "imageio/DecodeThreads.h"
 #include "imageio/ExifReader.h"
 #include "imageio/FailureReason.h"
+#include "imageio/JpegBands.h"
 #include "imageio/JpegCodec.h"
 #include "imageio/JpegSupport.h"
 
@@ -340,6 +342,52 @@ void CopyReversed(const uint8_t* from, uint8_t* to, int width) {
 // Rows decoded at a time when turning: each upright row then gets a long stretch at once.
 constexpr int kBandRows = 256;
 
+// The box's rows decoded in bands on the threads lent, into the image as the loops of
+// Decode fill it. False, the reason in threads.oneThreadReason, when the file does not
+// allow it or a band failed: Decode's loops then decode the photograph. Makes no call on
+// `info`, whose recovery point is Decode's.
+bool DecodeInBands(JpegReadContext& context, const PhotoRegion& box, bool cropped, int cropLeft,
+                   int turn, PixelFormat format, RasterImage& image, DecodeThreads& threads) {
+  const jpeg_decompress_struct& info = context.info;
+  JpegBands bands;
+  if (!bands.Plan(fileno(context.file), info, box, cropped, cropLeft, threads.count,
+                  info.mem->max_memory_to_use, threads.oneThreadReason)) {
+    return false;
+  }
+  const int width = static_cast<int>(info.output_width);
+  const int height = box.Height();
+  std::string unused;
+  JpegBandOutput output;
+  if (turn == 1) {
+    if (!CreateImage(image, width, height, format, Depth8u, BottomUp, unused)) return false;
+    uint8_t* const* rows = image.Rows();
+    output.target = [rows, height](int y) { return rows[height - 1 - y]; };
+  } else {
+    int uprightWidth = 0;
+    int uprightHeight = 0;
+    orientation::UprightSize(turn, width, height, uprightWidth, uprightHeight);
+    if (!CreateImage(image, uprightWidth, uprightHeight, format, Depth8u, BottomUp, unused)) {
+      return false;
+    }
+    const Scatter scatter = ScatterFor(turn, width, height);
+    if (orientation::SwapsSides(turn)) {
+      output.place = [&image, scatter, width](JSAMPARRAY rows, int count, int first) {
+        ScatterBand(scatter, rows, count, first, width, image);
+      };
+    } else if (scatter.xs < 0) {
+      output.place = [&image, scatter, width](JSAMPARRAY rows, int count, int first) {
+        for (int k = 0; k < count; ++k)
+          CopyReversed(rows[k], image.PictureRow(scatter.y0 + scatter.yt * (first + k)), width);
+      };
+    } else {
+      output.target = [&image, scatter](int y) { return image.PictureRow(scatter.y0 + scatter.yt * y); };
+    }
+  }
+  if (!bands.Decode(threads, output, threads.oneThreadReason)) return false;
+  threads.oneThreadReason.clear();
+  return true;
+}
+
 // The quality estimate and the APP1 block after the pixels; the end of a whole decode.
 // Called by Decode below its recovery point; holds no object with a destructor.
 bool FinishDecode(jpeg_decompress_struct& info, CImageFile& owner, const JpegReadRequest& request,
@@ -435,6 +483,16 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
     // Widens the columns to whole iMCUs; output_width becomes their count.
     jpeg_crop_scanline(&info, &left, &width);
     part.left = static_cast<int32_t>(left);
+  }
+  if (request.threads != nullptr &&
+      DecodeInBands(context, box, partial && box.Width() < part.photoWidth, part.left, turn,
+                    format, image, *request.threads)) {
+    part.top = box.top;
+    const int width = static_cast<int>(info.output_width);
+    if (turn != 1) part = orientation::UprightPart(turn, part, width, box.Height());
+    owner.SetLoadedOrientation(turn);
+    // The rows were read by the bands' own decompressors: this one ends as a partial one.
+    return FinishDecode(info, owner, request, /*partial=*/true, reason);
   }
   if (partial && box.top > 0 &&
       jpeg_skip_scanlines(&info, static_cast<JDIMENSION>(box.top)) !=

@@ -203,7 +203,8 @@ void CTextureDlg::OpenImageRegion(const std::string& path, const PhotoRegion& ne
   OpenedPhoto photo;
   // Opening a large photograph takes a moment: the wait cursor shows while it is read.
   prompts_.BeginWaitCursor();
-  const PhotoOpenResult opened = OpenPhotograph(path, needed, photo, fileFailureReason_, autoOrient_);
+  const PhotoOpenResult opened = OpenPhotograph(path, needed, photo, fileFailureReason_, autoOrient_,
+                                                   decodeThreads_);
   prompts_.EndWaitCursor();
   photoNote_ = opened == PhotoOpenResult::Opened ? photo.note : std::string();
   camera_ = PhotoCamera();
@@ -490,7 +491,8 @@ bool CTextureDlg::RereadSourcePart(const PhotoRegion& needed) {
   if (sourceState_ != kPresent) return false;
   OpenedPhoto photo;
   std::string reason;
-  if (OpenPhotograph(imagePath_, needed, photo, reason, autoOrient_) != PhotoOpenResult::Opened ||
+  if (OpenPhotograph(imagePath_, needed, photo, reason, autoOrient_, decodeThreads_) !=
+          PhotoOpenResult::Opened ||
       photo.part.photoWidth != sourceWidth_ || photo.part.photoHeight != sourceHeight_) {
     fileFailureReason_ = reason;
     return false;

@@ -20,6 +20,7 @@
 
 #include "platform/Prompts.h"
 
+struct DecodeThreads;
 class DialogWindow;
 
 // The camera values of the photograph opened last: the Exif values (0 when absent), its
@@ -170,6 +171,9 @@ class CTextureDlg {
   // Who shares out the builds' rows (orv's worker threads); null, as in the module: this
   // thread builds them all. The splitter must outlive its use.
   void SetRowSplitter(const RowSplitter* split) { rowSplitter_ = split; }
+  // Threads lent to the photograph's loads (orv's workers); null, as in the module: they
+  // decode on this thread. They must outlive their use.
+  void SetDecodeThreads(DecodeThreads* threads) { decodeThreads_ = threads; }
   // While a corner of a complete outline is dragged: the low-resolution preview of the
   // outline as it is now, shown without a message, a history step or a change of the
   // fields; an outline that cannot be built shows an empty preview until the release,
@@ -369,6 +373,7 @@ class CTextureDlg {
   int32_t jpegQuality_ = 95;
   bool smoothReduction_ = false;
   const RowSplitter* rowSplitter_ = nullptr;
+  DecodeThreads* decodeThreads_ = nullptr;
   std::string textureFilePath_;
   std::string fileFailureReason_;
   std::string photoNote_;

@@ -32,10 +32,12 @@ bool TurnUpright(OpenedPhoto& photo, int turn) {
 }  // namespace
 
 PhotoOpenResult OpenPhotograph(const std::string& path, const PhotoRegion& needed,
-                               OpenedPhoto& photo, std::string& reason, bool autoOrient) {
+                               OpenedPhoto& photo, std::string& reason, bool autoOrient,
+                               DecodeThreads* threads) {
   CImageFile file;
   // The region is one of the photograph as shown: upright when the orientation applies.
   file.SetDecodeRegion(needed, autoOrient);
+  file.SetDecodeThreads(threads);
   // A JPEG arrives blue-green-red, as the photograph is kept.
   if (!file.Load(path, photo.image, FormatAuto, LoadKeepApp1 | LoadPreferBgr | LoadFlattenPng)) {
     reason = file.FailureReason();

@@ -9,6 +9,8 @@
 #include "image/DibImage.h"
 #include "image/PhotoRegion.h"
 
+struct DecodeThreads;
+
 // Which step of the rule refused the file.
 enum class PhotoOpenResult {
   Opened,
@@ -33,8 +35,10 @@ struct OpenedPhoto {
 // are kept as they are (the orientation is still reported). On a refusal, reason says why ("unsupported PNG colour type
 // (palette)", "image width and height should be at least 2 pixels") and photo is
 // unspecified.
+// `threads`, where given, are lent to the load (see DecodeThreads.h).
 PhotoOpenResult OpenPhotograph(const std::string& path, const PhotoRegion& needed,
-                               OpenedPhoto& photo, std::string& reason, bool autoOrient = true);
+                               OpenedPhoto& photo, std::string& reason, bool autoOrient = true,
+                               DecodeThreads* threads = nullptr);
 
 // The facts OpenPhotograph gives (size as shown, orientation, camera values, focal length)
 // from the header and the Exif block, with the same checks on size and layout; of the

@@ -23,6 +23,10 @@ struct JpegFixture {
   // otherwise a smooth ramp.
   bool noisy = false;
   bool arithmetic = false;  // arithmetic coding instead of Huffman's
+  // Restart markers every this many rows of MCUs, or else every this many MCUs; 0: none.
+  int restartRows = 0;
+  int restartInterval = 0;
+  std::vector<uint8_t> app1;  // written after the JFIF marker where not empty
 };
 
 inline std::vector<uint8_t> EncodeWithLibrary(const JpegFixture& f) {
@@ -43,7 +47,11 @@ inline std::vector<uint8_t> EncodeWithLibrary(const JpegFixture& f) {
   if (f.vSampling > 0) info.comp_info[0].v_samp_factor = f.vSampling;
   if (f.progressive) jpeg_simple_progression(&info);
   info.arith_code = f.arithmetic ? TRUE : FALSE;
+  info.restart_in_rows = f.restartRows;
+  info.restart_interval = static_cast<unsigned int>(f.restartInterval);
   jpeg_start_compress(&info, TRUE);
+  if (!f.app1.empty())
+    jpeg_write_marker(&info, JPEG_APP0 + 1, f.app1.data(), static_cast<unsigned int>(f.app1.size()));
   std::vector<uint8_t> row(static_cast<size_t>(f.width) * f.components);
   uint32_t state = 7;
   while (info.next_scanline < info.image_height) {

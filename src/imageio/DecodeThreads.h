@@ -1,0 +1,17 @@
+#pragma once
+#include <functional>
+#include <string>
+
+// Threads a caller lends the loads that follow (the module never lends any): a JPEG coded
+// in restart intervals is then decoded in bands of rows on them, with the bytes one thread
+// gives. The load says how it went.
+struct DecodeThreads {
+  // The threads parallelFor runs on; bands are cut for that many.
+  int count = 1;
+  // Calls work(task) for every task in [0, tasks), in any order and on any threads, and
+  // returns once every call has returned.
+  std::function<void(int tasks, const std::function<void(int task)>& work)> parallelFor;
+  // Set by a JPEG load: empty when its rows were decoded in bands, else why they were
+  // decoded on one thread ("no restart markers"). Other formats leave it as it was.
+  std::string oneThreadReason;
+};
