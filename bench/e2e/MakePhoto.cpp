@@ -4,12 +4,13 @@
 // uncompressed TIFF, by OUT's extension; prints the wall's four corners as --corners values.
 // A JPEG may be given restart markers every N rows of MCUs, as many cameras write them: the
 // same coefficients, recoded without loss.
-#include <jpeglib.h>
 #include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <jpeglib.h>
 
 #include "SamplePhoto.h"
 #include "image/MemoryImage.h"
