@@ -1,4 +1,3 @@
-#include <dlfcn.h>
 #include <immintrin.h>
 #include <libheif/heif.h>
 
@@ -20,6 +19,7 @@
 #include "imageio/HeifCodec.h"
 #include "imageio/ImageFormats.h"
 #include "imageio/WholeFile.h"
+#include "platform/SharedLibrary.h"
 
 namespace {
 
@@ -35,30 +35,77 @@ constexpr int64_t kCodingBlockMargin = 65;
 // An Exif item is a 4-byte offset and the TIFF structure; a real one is a few dozen KB.
 constexpr size_t kMaxExifBytes = size_t{1} << 20;
 
-// libde265, which libheif loads for HEVC, fills tables of its own when it is loaded and
-// never frees them: unloaded with the module that brought it, it would lose them at every
-// unload (a leak checker in the host's process reports each). Once here, libheif and the
-// codecs it loads stay in the process.
-[[maybe_unused]] const bool kLibheifKept = [] {
-  Dl_info library{};
-  if (dladdr(reinterpret_cast<void*>(&heif_get_version), &library) == 0 ||
-      library.dli_fname == nullptr) {
-    return false;
+// The libheif functions this reader calls, looked up when the first HEIF file is read: a
+// process that reads none never loads libheif and the codecs it links.
+#define ORV_HEIF_FUNCTIONS(X)                    \
+  X(context_alloc)                               \
+  X(context_free)                                \
+  X(context_get_primary_image_handle)            \
+  X(context_read_from_memory_without_copy)       \
+  X(context_set_max_decoding_threads)            \
+  X(context_set_maximum_image_size_limit)        \
+  X(decode_image)                                \
+  X(decoder_descriptor_get_id_name)              \
+  X(decoding_options_alloc)                      \
+  X(decoding_options_free)                       \
+  X(get_decoder_descriptors)                     \
+  X(get_version)                                 \
+  X(have_decoder_for_format)                     \
+  X(image_get_bits_per_pixel)                    \
+  X(image_get_height)                            \
+  X(image_get_plane_readonly)                    \
+  X(image_get_width)                             \
+  X(image_handle_get_height)                     \
+  X(image_handle_get_ispe_height)                \
+  X(image_handle_get_ispe_width)                 \
+  X(image_handle_get_list_of_metadata_block_IDs) \
+  X(image_handle_get_metadata)                   \
+  X(image_handle_get_metadata_size)              \
+  X(image_handle_get_width)                      \
+  X(image_handle_has_alpha_channel)              \
+  X(image_handle_release)                        \
+  X(image_release)
+
+struct Libheif {
+  // libde265, which libheif loads for HEVC, fills tables of its own when it is loaded and
+  // never frees them: unloaded with the module that brought it, it would lose them at every
+  // unload (a leak checker in the host's process reports each). Once loaded, libheif and the
+  // codecs it links stay in the process.
+  platform::SharedLibrary library{ORV_LIBHEIF_SONAME, platform::SharedLibrary::KeptInProcess};
+#define ORV_HEIF_POINTER(name) decltype(&::heif_##name) name = nullptr;
+  ORV_HEIF_FUNCTIONS(ORV_HEIF_POINTER)
+#undef ORV_HEIF_POINTER
+  bool loaded = false;
+  std::string failure;  // why it is not loaded
+
+  Libheif() {
+    loaded = library.IsLoaded();
+#define ORV_HEIF_RESOLVE(name) loaded = loaded && library.Resolve("heif_" #name, name);
+    ORV_HEIF_FUNCTIONS(ORV_HEIF_RESOLVE)
+#undef ORV_HEIF_RESOLVE
+    if (!loaded) {
+      failure = std::string("HEIF images need " ORV_LIBHEIF_SONAME ", which cannot be loaded (") +
+                library.Error() + ")";
+    }
   }
-  return dlopen(library.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
-}();
+};
+
+const Libheif& Heif() {
+  static const Libheif heif;
+  return heif;
+}
 
 struct ContextDeleter {
-  void operator()(heif_context* context) const { heif_context_free(context); }
+  void operator()(heif_context* context) const { Heif().context_free(context); }
 };
 struct HandleDeleter {
-  void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+  void operator()(heif_image_handle* handle) const { Heif().image_handle_release(handle); }
 };
 struct ImageDeleter {
-  void operator()(heif_image* picture) const { heif_image_release(picture); }
+  void operator()(heif_image* picture) const { Heif().image_release(picture); }
 };
 struct OptionsDeleter {
-  void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+  void operator()(heif_decoding_options* options) const { Heif().decoding_options_free(options); }
 };
 
 uint32_t BigEndian32(const uint8_t* p) {
@@ -180,13 +227,13 @@ const Codec* AnnouncedCodec(const std::vector<std::string>& brands) {
   return nullptr;
 }
 
-std::string LibraryName() { return std::string("libheif ") + heif_get_version(); }
+std::string LibraryName() { return std::string("libheif ") + Heif().get_version(); }
 
 // "HEVC and AV1": the codings this libheif has a decoder for.
 std::string Decoders() {
   std::vector<std::string> names;
   for (const Codec& codec : kCodecs) {
-    if (heif_have_decoder_for_format(codec.format)) names.emplace_back(codec.name);
+    if (Heif().have_decoder_for_format(codec.format)) names.emplace_back(codec.name);
   }
   if (names.empty()) return "none";
   std::string text = names.front();
@@ -240,9 +287,9 @@ std::string LibraryReason(const heif_error& error, const std::vector<std::string
 // dav1d, libheif's first choice, starts a thread for each core. Null: libheif's choice.
 const char* Av1DecoderOnThisThread() {
   const heif_decoder_descriptor* decoders[8];
-  const int count = heif_get_decoder_descriptors(heif_compression_AV1, decoders, 8);
+  const int count = Heif().get_decoder_descriptors(heif_compression_AV1, decoders, 8);
   for (int i = 0; i < count; ++i) {
-    const char* id = heif_decoder_descriptor_get_id_name(decoders[i]);
+    const char* id = Heif().decoder_descriptor_get_id_name(decoders[i]);
     if (id != nullptr && std::strcmp(id, "aom") == 0) return "aom";
   }
   return nullptr;
@@ -252,8 +299,8 @@ const char* Av1DecoderOnThisThread() {
 // is malformed. The picture is fine without it.
 std::vector<uint8_t> ExifBlock(const heif_image_handle* handle) {
   heif_item_id id = 0;
-  if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) != 1) return {};
-  const size_t size = heif_image_handle_get_metadata_size(handle, id);
+  if (Heif().image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) != 1) return {};
+  const size_t size = Heif().image_handle_get_metadata_size(handle, id);
   if (size < 4 || size > kMaxExifBytes) return {};
   std::vector<uint8_t> item;
   try {
@@ -261,7 +308,7 @@ std::vector<uint8_t> ExifBlock(const heif_image_handle* handle) {
   } catch (const std::bad_alloc&) {
     return {};
   }
-  if (heif_image_handle_get_metadata(handle, id, item.data()).code != heif_error_Ok) return {};
+  if (Heif().image_handle_get_metadata(handle, id, item.data()).code != heif_error_Ok) return {};
   // The offset counts from the end of its own four bytes to the TIFF header.
   const uint64_t start = uint64_t{4} + BigEndian32(item.data());
   if (start >= size) return {};
@@ -315,24 +362,26 @@ bool ReadHeif(const std::string& path, RasterImage& image, CImageFile& file,
   if (brands.empty()) return Fail(reason, "not a HEIF file (no file type box)");
   if (BigEndian32(data.data()) > data.size()) return Fail(reason, "HEIF file ends early");
   if (HasOverlayItem(data)) return Fail(reason, "HEIF overlay images are not read");
+  const Libheif& heif = Heif();
+  if (!heif.loaded) return Fail(reason, heif.failure);
 
-  std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
+  std::unique_ptr<heif_context, ContextDeleter> context(heif.context_alloc());
   if (!context) return Fail(reason, "not enough memory for the HEIF decoder");
-  heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
+  heif.context_set_maximum_image_size_limit(context.get(), kMaxSide);
   // Grid tiles are decoded one after the other, on this thread.
-  heif_context_set_max_decoding_threads(context.get(), 0);
+  heif.context_set_max_decoding_threads(context.get(), 0);
   heif_error error =
-      heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr);
+      heif.context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr);
   if (error.code != heif_error_Ok) return Fail(reason, LibraryReason(error, brands));
 
   heif_image_handle* primary = nullptr;
-  error = heif_context_get_primary_image_handle(context.get(), &primary);
+  error = heif.context_get_primary_image_handle(context.get(), &primary);
   if (error.code != heif_error_Ok) return Fail(reason, LibraryReason(error, brands));
   const std::unique_ptr<heif_image_handle, HandleDeleter> handle(primary);
 
   // The coded size, before any crop or turn: what the decoder allocates.
-  const int codedWidth = heif_image_handle_get_ispe_width(primary);
-  const int codedHeight = heif_image_handle_get_ispe_height(primary);
+  const int codedWidth = heif.image_handle_get_ispe_width(primary);
+  const int codedHeight = heif.image_handle_get_ispe_height(primary);
   if (!WithinPixelCap(codedWidth, codedHeight, reason)) return false;
   if (!FileCanBackPixels(codedWidth, codedHeight, static_cast<int64_t>(data.size()))) {
     return Fail(reason, "HEIF file too short for its " + std::to_string(codedWidth) + " x " +
@@ -342,36 +391,36 @@ bool ReadHeif(const std::string& path, RasterImage& image, CImageFile& file,
   // holds each to its side limit, which from here on keeps any canvas within the pixels
   // this file can back (the primary image's own sides, with their coding blocks, always
   // pass).
-  const int shownWidth = heif_image_handle_get_width(primary);
-  const int shownHeight = heif_image_handle_get_height(primary);
+  const int shownWidth = heif.image_handle_get_width(primary);
+  const int shownHeight = heif.image_handle_get_height(primary);
   const int64_t backed = std::min(kMaxImagePixels, BackedPixels(static_cast<int64_t>(data.size())));
   const int64_t side =
       std::max<int64_t>({static_cast<int64_t>(std::sqrt(static_cast<double>(backed))), codedWidth,
                          codedHeight, shownWidth, shownHeight});
-  heif_context_set_maximum_image_size_limit(
+  heif.context_set_maximum_image_size_limit(
       context.get(), static_cast<int>(std::min<int64_t>(side + kCodingBlockMargin, kMaxSide)));
   const Codec* codec = AnnouncedCodec(brands);
-  if (codec != nullptr && !heif_have_decoder_for_format(codec->format)) {
+  if (codec != nullptr && !heif.have_decoder_for_format(codec->format)) {
     return Fail(reason, MissingDecoder(codec->name));
   }
 
-  std::unique_ptr<heif_decoding_options, OptionsDeleter> options(heif_decoding_options_alloc());
+  std::unique_ptr<heif_decoding_options, OptionsDeleter> options(heif.decoding_options_alloc());
   if (!options) return Fail(reason, "not enough memory for the HEIF decoder");
   options->ignore_transformations = request.upright ? 0 : 1;
   options->convert_hdr_to_8bit = 1;
   if (codec != nullptr && codec->format == heif_compression_AV1)
     options->decoder_id = Av1DecoderOnThisThread();
   heif_image* decoded = nullptr;
-  error = heif_decode_image(primary, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
+  error = heif.decode_image(primary, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
                             options.get());
   const std::unique_ptr<heif_image, ImageDeleter> picture(decoded);
   if (error.code != heif_error_Ok) return Fail(reason, LibraryReason(error, brands));
 
   int stride = 0;
-  const uint8_t* plane = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
-  const int width = heif_image_get_width(decoded, heif_channel_interleaved);
-  const int height = heif_image_get_height(decoded, heif_channel_interleaved);
-  if (plane == nullptr || heif_image_get_bits_per_pixel(decoded, heif_channel_interleaved) != 24 ||
+  const uint8_t* plane = heif.image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+  const int width = heif.image_get_width(decoded, heif_channel_interleaved);
+  const int height = heif.image_get_height(decoded, heif_channel_interleaved);
+  if (plane == nullptr || heif.image_get_bits_per_pixel(decoded, heif_channel_interleaved) != 24 ||
       width <= 0 || height <= 0 || stride < 3 * width) {
     return Fail(reason, "HEIF decoder gave no 8-bit RGB picture");
   }
@@ -391,6 +440,6 @@ bool ReadHeif(const std::string& path, RasterImage& image, CImageFile& file,
   }
   if (request.keepExif) file.App1Block() = std::move(exif);
   reason.clear();
-  if (heif_image_handle_has_alpha_channel(primary)) reason = "alpha channel dropped";
+  if (heif.image_handle_has_alpha_channel(primary)) reason = "alpha channel dropped";
   return true;
 }

@@ -14,14 +14,77 @@
 #include "imageio/FailureReason.h"
 #include "imageio/WebpCodec.h"
 #include "imageio/WholeFile.h"
+#include "platform/SharedLibrary.h"
 
 namespace {
 
+// The libwebp and demuxer functions this reader calls (the headers' inline wrappers call
+// the versioned ones), looked up when the first WebP file is read: a process that reads
+// none never loads the libraries.
+#define ORV_WEBP_FUNCTIONS(X) \
+  X(Decode)                   \
+  X(FreeDecBuffer)            \
+  X(GetFeaturesInternal)      \
+  X(InitDecoderConfigInternal)
+#define ORV_WEBP_DEMUX_FUNCTIONS(X) \
+  X(AnimDecoderDelete)              \
+  X(AnimDecoderGetInfo)             \
+  X(AnimDecoderGetNext)             \
+  X(AnimDecoderNewInternal)         \
+  X(AnimDecoderOptionsInitInternal) \
+  X(DemuxDelete)                    \
+  X(DemuxGetChunk)                  \
+  X(DemuxGetI)                      \
+  X(DemuxInternal)                  \
+  X(DemuxReleaseChunkIterator)
+
+struct Libwebp {
+  platform::SharedLibrary decoder{ORV_LIBWEBP_SONAME, platform::SharedLibrary::UnloadedWithThis};
+  platform::SharedLibrary demuxer{ORV_LIBWEBPDEMUX_SONAME,
+                                  platform::SharedLibrary::UnloadedWithThis};
+#define ORV_WEBP_POINTER(name) decltype(&::WebP##name) name = nullptr;
+  ORV_WEBP_FUNCTIONS(ORV_WEBP_POINTER)
+  ORV_WEBP_DEMUX_FUNCTIONS(ORV_WEBP_POINTER)
+#undef ORV_WEBP_POINTER
+  bool loaded = false;
+  std::string failure;  // why it is not loaded
+
+  Libwebp() {
+    bool found = decoder.IsLoaded();
+#define ORV_WEBP_RESOLVE(name) found = found && decoder.Resolve("WebP" #name, name);
+    ORV_WEBP_FUNCTIONS(ORV_WEBP_RESOLVE)
+#undef ORV_WEBP_RESOLVE
+    if (!found) {
+      failure = Missing(ORV_LIBWEBP_SONAME, decoder);
+      return;
+    }
+    found = demuxer.IsLoaded();
+#define ORV_WEBP_RESOLVE(name) found = found && demuxer.Resolve("WebP" #name, name);
+    ORV_WEBP_DEMUX_FUNCTIONS(ORV_WEBP_RESOLVE)
+#undef ORV_WEBP_RESOLVE
+    if (!found) {
+      failure = Missing(ORV_LIBWEBPDEMUX_SONAME, demuxer);
+      return;
+    }
+    loaded = true;
+  }
+
+  static std::string Missing(const char* name, const platform::SharedLibrary& library) {
+    return std::string("WebP images need ") + name + ", which cannot be loaded (" +
+           library.Error() + ")";
+  }
+};
+
+const Libwebp& Webp() {
+  static const Libwebp webp;
+  return webp;
+}
+
 struct DemuxDeleter {
-  void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
+  void operator()(WebPDemuxer* demux) const { Webp().DemuxDelete(demux); }
 };
 struct AnimationDeleter {
-  void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
+  void operator()(WebPAnimDecoder* decoder) const { Webp().AnimDecoderDelete(decoder); }
 };
 
 std::string StatusReason(VP8StatusCode status) {
@@ -40,8 +103,10 @@ std::string StatusReason(VP8StatusCode status) {
 // bottom row first at one stride, which the decoder fills flipped.
 bool DecodeStill(const std::vector<uint8_t>& data, int width, int height, bool bgr,
                  RasterImage& image, std::string& reason) {
+  const Libwebp& libwebp = Webp();
   WebPDecoderConfig config;
-  if (!WebPInitDecoderConfig(&config)) return Fail(reason, "libwebp version mismatch");
+  if (!libwebp.InitDecoderConfigInternal(&config, WEBP_DECODER_ABI_VERSION))
+    return Fail(reason, "libwebp version mismatch");
   const int stride = image.RowStride();
   uint8_t* const* rows = image.Rows();
   const bool evenRows =
@@ -55,8 +120,8 @@ bool DecodeStill(const std::vector<uint8_t>& data, int width, int height, bool b
   config.output.u.RGBA.size = static_cast<size_t>(stride) * static_cast<size_t>(height);
   config.options.flip = 1;
   config.options.use_threads = 0;
-  const VP8StatusCode status = WebPDecode(data.data(), data.size(), &config);
-  WebPFreeDecBuffer(&config.output);
+  const VP8StatusCode status = libwebp.Decode(data.data(), data.size(), &config);
+  libwebp.FreeDecBuffer(&config.output);
   if (status != VP8_STATUS_OK) return Fail(reason, StatusReason(status));
   if (config.output.width != width || config.output.height != height) {
     return Fail(reason, "WebP picture is not the size its header gives");
@@ -67,23 +132,25 @@ bool DecodeStill(const std::vector<uint8_t>& data, int width, int height, bool b
 // The first frame of an animation, composed on its canvas, without the canvas's alpha.
 bool DecodeFirstFrame(const std::vector<uint8_t>& data, int width, int height, bool bgr,
                       RasterImage& image, std::string& reason) {
+  const Libwebp& libwebp = Webp();
   WebPAnimDecoderOptions options;
-  if (!WebPAnimDecoderOptionsInit(&options)) return Fail(reason, "libwebp version mismatch");
+  if (!libwebp.AnimDecoderOptionsInitInternal(&options, WEBP_DEMUX_ABI_VERSION))
+    return Fail(reason, "libwebp version mismatch");
   options.color_mode = bgr ? MODE_BGRA : MODE_RGBA;
   options.use_threads = 0;
   const WebPData webp{data.data(), data.size()};
   const std::unique_ptr<WebPAnimDecoder, AnimationDeleter> decoder(
-      WebPAnimDecoderNew(&webp, &options));
+      libwebp.AnimDecoderNewInternal(&webp, &options, WEBP_DEMUX_ABI_VERSION));
   if (!decoder) return Fail(reason, "WebP animation is damaged");
   WebPAnimInfo info;
-  if (!WebPAnimDecoderGetInfo(decoder.get(), &info) ||
+  if (!libwebp.AnimDecoderGetInfo(decoder.get(), &info) ||
       static_cast<int>(info.canvas_width) != width ||
       static_cast<int>(info.canvas_height) != height) {
     return Fail(reason, "WebP animation is damaged");
   }
   uint8_t* canvas = nullptr;
   int timestamp = 0;
-  if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || canvas == nullptr) {
+  if (!libwebp.AnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || canvas == nullptr) {
     return Fail(reason, "WebP animation's first frame cannot be decoded");
   }
   for (int y = 0; y < height; ++y) {
@@ -104,19 +171,22 @@ bool ReadWebp(const std::string& path, RasterImage& image, CImageFile& file, boo
       std::memcmp(data.data() + 8, "WEBP", 4) != 0) {
     return Fail(reason, "not a WebP file");
   }
+  const Libwebp& libwebp = Webp();
+  if (!libwebp.loaded) return Fail(reason, libwebp.failure);
   // The RIFF header counts the bytes after its first eight.
   const uint64_t riffBytes = uint64_t{data[4]} | uint64_t{data[5]} << 8 | uint64_t{data[6]} << 16 |
                              uint64_t{data[7]} << 24;
   if (riffBytes + 8 > data.size()) return Fail(reason, "WebP file ends early");
   const WebPData webp{data.data(), data.size()};
   WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
-  const std::unique_ptr<WebPDemuxer, DemuxDeleter> demux(WebPDemuxPartial(&webp, &state));
+  const std::unique_ptr<WebPDemuxer, DemuxDeleter> demux(
+      libwebp.DemuxInternal(&webp, 1, &state, WEBP_DEMUX_ABI_VERSION));
   if (!demux || state == WEBP_DEMUX_PARSE_ERROR) return Fail(reason, "WebP file is damaged");
   if (state != WEBP_DEMUX_DONE) return Fail(reason, "WebP file ends early");
 
-  const int64_t width = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH);
-  const int64_t height = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT);
-  const uint32_t flags = WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS);
+  const int64_t width = libwebp.DemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH);
+  const int64_t height = libwebp.DemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT);
+  const uint32_t flags = libwebp.DemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS);
   if (!WithinPixelCap(width, height, reason)) return false;
   if (!FileCanBackPixels(width, height, static_cast<int64_t>(data.size()))) {
     return Fail(reason, "WebP file too short for its " + std::to_string(width) + " x " +
@@ -127,7 +197,8 @@ bool ReadWebp(const std::string& path, RasterImage& image, CImageFile& file, boo
   if (!animated) {
     // A simple file has no extended header to say so; the bitstream does.
     WebPBitstreamFeatures features;
-    const VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &features);
+    const VP8StatusCode status =
+        libwebp.GetFeaturesInternal(data.data(), data.size(), &features, WEBP_DECODER_ABI_VERSION);
     if (status != VP8_STATUS_OK) return Fail(reason, StatusReason(status));
     if (features.width != width || features.height != height) {
       return Fail(reason, "WebP picture is not the size of its canvas");
@@ -149,9 +220,9 @@ bool ReadWebp(const std::string& path, RasterImage& image, CImageFile& file, boo
 
   if (keepExif) {
     WebPChunkIterator chunk;
-    if (WebPDemuxGetChunk(demux.get(), "EXIF", 1, &chunk)) {
+    if (libwebp.DemuxGetChunk(demux.get(), "EXIF", 1, &chunk)) {
       file.App1Block() = ExifPayload(chunk.chunk.bytes, chunk.chunk.size);
-      WebPDemuxReleaseChunkIterator(&chunk);
+      libwebp.DemuxReleaseChunkIterator(&chunk);
     }
   }
   reason.clear();
