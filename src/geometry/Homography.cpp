@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <opencv2/core.hpp>
 #include <utility>
 #include <vector>
+
+#include "geometry/SvdLibrary.h"
+#include "platform/SharedLibrary.h"
 
 Homography::Homography(double h00, double h01, double h02, double h10, double h11, double h12,
                        double h20, double h21, double h22)
@@ -70,6 +72,18 @@ double Homography::ColumnLength(int c) const {
 
 namespace {
 
+// OpenCV's decomposition, from the shared object that links it, loaded at the first
+// estimate; null when it cannot be loaded. OpenCV's core can never be unloaded (it holds
+// unique symbols), so the shared object stays too.
+OrvSmallestSingularVector SmallestSingularVector() {
+  static const OrvSmallestSingularVector function = [] {
+    static platform::SharedLibrary library(ORV_SVD_LIBRARY, platform::SharedLibrary::KeptInProcess);
+    OrvSmallestSingularVector found = nullptr;
+    return library.Resolve(ORV_SVD_ENTRY_POINT, found) ? found : nullptr;
+  }();
+  return function;
+}
+
 // The two rows of A for one correspondence (x, y) -> (u, v). The products -x*u, -y*u,
 // -x*v, -y*v come from `products`, exact for integer points.
 struct DltRows {
@@ -111,16 +125,13 @@ bool Estimate(const P* source, const P* destination, int n, Homography& h) {
     for (double value : m) {
       if (!std::isfinite(value)) return false;
     }
-    const cv::Mat mat(9, 9, CV_64F, m);
-    cv::Mat w, u, vt;
-    cv::SVD::compute(mat, w, u, vt);
-    if (vt.rows != 9 || vt.cols != 9 || vt.type() != CV_64F) return false;
-    // Row 8 of V transposed is the last column of V: the smallest singular value's vector.
+    const OrvSmallestSingularVector smallest = SmallestSingularVector();
+    double v[9];
+    if (smallest == nullptr || smallest(m, v) == 0) return false;
     Homography result;
     for (int k = 0; k < 9; ++k) {
-      const double value = vt.at<double>(8, k);
-      if (!std::isfinite(value)) return false;
-      result(k / 3, k % 3) = value;
+      if (!std::isfinite(v[k])) return false;
+      result(k / 3, k % 3) = v[k];
     }
     h = result;
     return true;
