@@ -53,10 +53,9 @@ constexpr int64_t kHuffmanBlocksPerByte = 64;
 constexpr int64_t kArithmeticBlocksPerByte = 32;
 
 // What the entropy-coded segments of a file hold: their bytes (marker stuffing and restart
-// markers included, everything between segments left out) and how many scans there are.
+// markers included, everything between segments left out).
 struct ScanData {
   int64_t bytes = 0;
-  int scans = 0;
 };
 
 // Reads a file through a window of its bytes, by offset, leaving the descriptor's position
@@ -112,13 +111,14 @@ class ByteWindow {
   size_t at_ = 0;
 };
 
-// Walks the file's markers from its start to its end of image: segments with a length are
-// skipped, and each scan's entropy-coded data, which runs to the first marker other than a
-// stuffed zero or a restart, is counted.
-ScanData CountScanData(int descriptor) {
+// Walks the file's markers from its start to its end of image, or until `enough` bytes of
+// data are counted: segments with a length are skipped, and each scan's entropy-coded data,
+// which runs to the first marker other than a stuffed zero or a restart, is counted.
+ScanData CountScanData(int descriptor, int64_t enough) {
   ScanData data;
   ByteWindow file(descriptor);
   for (;;) {
+    if (data.bytes >= enough) return data;
     int byte = file.Next();
     // Bytes between segments are not data; the library skips them too.
     while (byte >= 0 && byte != 0xFF) byte = file.Next();
@@ -137,13 +137,13 @@ ScanData CountScanData(int descriptor) {
       if (length < 2) return data;
       file.Skip(length - 2);
       if (marker != kSosMarker) break;
-      ++data.scans;
       // Entropy-coded data: 0xFF 0x00 is a stuffed 0xFF, 0xFF RSTn a restart, both data.
       for (;;) {
         if (!file.RunToFF(data.bytes)) return data;
         marker = file.Next();
         if (marker == 0x00 || (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7)) {
           data.bytes += 2;
+          if (data.bytes >= enough) return data;
           continue;
         }
         break;  // a marker ends the scan; handled above
@@ -164,10 +164,12 @@ int64_t BlockCount(const jpeg_decompress_struct& info) {
 
 // A file whose scans hold too little data for the blocks its header claims was cut short
 // before most of its data or made to exhaust memory: it is refused before anything is
-// allocated.
-bool DataCanHoldBlocks(const jpeg_decompress_struct& info, const ScanData& data) {
+// allocated. The count stops once there is enough, so a sound file is read no further than
+// its first few thousand bytes of data.
+bool DataCanHoldBlocks(const jpeg_decompress_struct& info, int descriptor) {
   const int64_t perByte = info.arith_code ? kArithmeticBlocksPerByte : kHuffmanBlocksPerByte;
-  return BlockCount(info) / perByte <= data.bytes;
+  const int64_t needed = BlockCount(info) / perByte;
+  return needed <= CountScanData(descriptor, needed).bytes;
 }
 
 // Everything the library touches lives here, trivially destructible, so a jump back to the
@@ -177,7 +179,6 @@ struct JpegReadContext {
   JpegErrorManager errors;
   jpeg_progress_mgr progress;
   std::FILE* file;
-  ScanData scanData;
 };
 
 void LimitScans(j_common_ptr common) {
@@ -433,7 +434,7 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
   if (!WithinPixelCap(info.image_width, info.image_height, reason)) {
     return false;
   }
-  if (!DataCanHoldBlocks(info, context.scanData)) {
+  if (!DataCanHoldBlocks(info, fileno(context.file))) {
     return Fail(reason, "JPEG file too short for its " + std::to_string(info.image_width) +
                             " x " + std::to_string(info.image_height) + " pixels");
   }
@@ -573,7 +574,6 @@ bool ReadJpeg(const std::string& path, RasterImage& image, CImageFile& file,
   if (context.file == nullptr) {
     return false;
   }
-  context.scanData = CountScanData(fileno(context.file));
   const bool decoded = Decode(context, image, file, request, part, reason);
   jpeg_destroy_decompress(&context.info);
   std::fclose(context.file);
