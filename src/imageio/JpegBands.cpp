@@ -33,9 +33,13 @@ constexpr uint8_t kEndOfImage[2] = {0xFF, 0xD9};
 constexpr int kRowsAtOnce = 16;
 constexpr int kPlacedRows = 64;
 
-// Bands a thread gets: more than one evens out rows that cost more than others, each
-// band's extra rows of blocks (the chroma context above and below) cost against it.
-constexpr int kBandsPerThread = 1;
+// Bands a thread gets: two even out rows that cost more than others and threads the
+// machine's other work holds up (measured on 15 shared cores, 24 MP); each band's extra
+// rows of blocks (the chroma context above and below) cost against more.
+constexpr int kBandsPerThread = 2;
+
+// The least a thread reads of the file, or scans of it, in one go.
+constexpr size_t kPieceBytes = size_t{1} << 20;
 
 bool IsRestart(int marker) { return marker >= kRst0Marker && marker < kRst0Marker + 8; }
 
@@ -106,9 +110,9 @@ struct BandContext {
 }  // namespace
 
 bool JpegBands::Plan(int descriptor, const jpeg_decompress_struct& info, const PhotoRegion& box,
-                     bool cropped, int cropLeft, int threads, int64_t memoryLeft,
+                     bool cropped, int cropLeft, const DecodeThreads& threads, int64_t memoryLeft,
                      std::string& reason) {
-  if (threads < 2) return Fail(reason, "one thread");
+  if (threads.count < 2 || !threads.parallelFor) return Fail(reason, "one thread");
   if (info.progressive_mode) return Fail(reason, "progressive JPEG");
   if (info.arith_code) return Fail(reason, "arithmetic-coded JPEG");
   if (info.restart_interval == 0) return Fail(reason, "no restart markers");
@@ -142,18 +146,30 @@ bool JpegBands::Plan(int descriptor, const jpeg_decompress_struct& info, const P
     return Fail(reason, "the file is too large to hold in memory");
   file_.reset(new (std::nothrow) uint8_t[fileSize_ + 1]);
   if (file_ == nullptr) return Fail(reason, "not enough memory to hold the file");
-  for (size_t got = 0; got < fileSize_;) {
-    const ssize_t read = pread(descriptor, file_.get() + got, fileSize_ - got, static_cast<off_t>(got));
-    if (read < 0 && errno == EINTR) continue;
-    if (read <= 0) return Fail(reason, "the file cannot be read again");
-    got += static_cast<size_t>(read);
-  }
+  // Read in pieces on the threads: the copy from the page cache and the first touch of the
+  // fresh memory are shared out.
+  const size_t piece = std::max<size_t>(kPieceBytes, fileSize_ / static_cast<size_t>(threads.count) + 1);
+  std::atomic<bool> unread{false};
+  threads.parallelFor(static_cast<int>((fileSize_ + piece - 1) / piece), [&](int k) {
+    const size_t from = piece * static_cast<size_t>(k);
+    const size_t to = std::min(fileSize_, from + piece);
+    for (size_t at = from; at < to;) {
+      const ssize_t read = pread(descriptor, file_.get() + at, to - at, static_cast<off_t>(at));
+      if (read < 0 && errno == EINTR) continue;
+      if (read <= 0) {
+        unread.store(true);
+        return;
+      }
+      at += static_cast<size_t>(read);
+    }
+  });
+  if (unread.load()) return Fail(reason, "the file cannot be read again");
   // Every interval holds at least its marker's two bytes: a header claiming more than the
   // file can hold is left to the decode on one thread before anything is kept of them.
   const int64_t due = CeilDiv(mcusPerRow * mcuRows, interval);
   if (due > static_cast<int64_t>(fileSize_ / 2) + 1)
     return Fail(reason, "the file is too short for its restart intervals");
-  if (!ReadScan(static_cast<size_t>(due), reason)) return false;
+  if (!ReadHeader(reason) || !FindIntervals(threads, static_cast<size_t>(due), reason)) return false;
   if (static_cast<int64_t>(intervals_.size()) != due)
     return Fail(reason, std::to_string(intervals_.size()) + " restart intervals where " +
                             std::to_string(due) + " are due");
@@ -164,7 +180,7 @@ bool JpegBands::Plan(int descriptor, const jpeg_decompress_struct& info, const P
   for (int c = 0; c < info.num_components; ++c)
     context = context || info.comp_info[c].v_samp_factor < info.max_v_samp_factor;
   const int64_t units = endUnit - firstUnit;
-  const int64_t count = std::min<int64_t>(units, int64_t{threads} * kBandsPerThread);
+  const int64_t count = std::min<int64_t>(units, int64_t{threads.count} * kBandsPerThread);
   const int64_t height = info.image_height;
   const int64_t unitHeight = unitRows * mcuHeight;
   bands_.clear();
@@ -200,10 +216,8 @@ bool JpegBands::Plan(int descriptor, const jpeg_decompress_struct& info, const P
   return true;
 }
 
-// Finds the frame's height and the scan, then every restart interval of the scan (no more
-// than `due`): its bytes run to a restart marker (numbered 0 to 7 in turn) or to the end of
-// image.
-bool JpegBands::ReadScan(size_t due, std::string& reason) {
+// Finds the frame's height and the start of the scan.
+bool JpegBands::ReadHeader(std::string& reason) {
   const uint8_t* b = file_.get();
   const size_t size = fileSize_;
   if (size < 4 || b[0] != 0xFF || b[1] != kSoiMarker) return Fail(reason, "not a JPEG file");
@@ -228,31 +242,65 @@ bool JpegBands::ReadScan(size_t due, std::string& reason) {
   }
   if (!frame) return Fail(reason, "no baseline frame header");
   scanBegin_ = at;
-  intervals_.clear();
-  size_t begin = at;
-  for (;;) {
-    const void* found = std::memchr(b + at, 0xFF, size - at);
-    if (found == nullptr) return Fail(reason, "the scan runs to the end of the file");
-    const size_t ff = static_cast<size_t>(static_cast<const uint8_t*>(found) - b);
-    size_t code = ff + 1;
-    while (code < size && b[code] == 0xFF) ++code;  // fill bytes
-    if (code >= size) return Fail(reason, "the scan runs to the end of the file");
-    const int marker = b[code];
-    at = code + 1;
-    if (marker == 0x00) continue;  // a stuffed 0xFF
-    if (IsRestart(marker)) {
-      if (marker - kRst0Marker != static_cast<int>(intervals_.size() % 8))
-        return Fail(reason, "its restart markers are out of order");
-      intervals_.push_back({begin, ff});
-      if (intervals_.size() >= due)
-        return Fail(reason, "more restart intervals than its rows hold");
-      begin = at;
-      continue;
+  return true;
+}
+
+// Every restart interval of the scan (no more than `due`): its bytes run to a restart
+// marker (numbered 0 to 7 in turn) or to the end of image. In entropy-coded data a 0xFF is
+// followed by a stuffed 0x00, by more 0xFF (fill bytes) or by a marker's code, so the
+// markers are found in pieces of the scan on the threads, then walked in order.
+bool JpegBands::FindIntervals(const DecodeThreads& threads, size_t due, std::string& reason) {
+  const uint8_t* b = file_.get();
+  const size_t size = fileSize_;
+  const size_t scanBytes = size - scanBegin_;
+  const size_t piece = std::max<size_t>(kPieceBytes, scanBytes / static_cast<size_t>(threads.count) + 1);
+  const int pieces = static_cast<int>((scanBytes + piece - 1) / piece);
+  // Where each piece's marker codes are (positions of the code byte).
+  std::vector<std::vector<size_t>> found(static_cast<size_t>(pieces));
+  std::atomic<bool> failed{false};
+  threads.parallelFor(pieces, [&](int k) {
+    try {
+      const size_t from = scanBegin_ + piece * static_cast<size_t>(k);
+      const size_t to = std::min(size, from + piece);
+      std::vector<size_t>& codes = found[static_cast<size_t>(k)];
+      for (size_t at = from; at < to;) {
+        const void* ff = std::memchr(b + at, 0xFF, to - at);
+        if (ff == nullptr) break;
+        const size_t code = static_cast<size_t>(static_cast<const uint8_t*>(ff) - b) + 1;
+        if (code < size && b[code] != 0x00 && b[code] != 0xFF) {
+          // The walk below ends within the first due + 1 markers, whichever piece has them.
+          if (codes.size() > due) break;
+          codes.push_back(code);
+        }
+        at = code;
+      }
+    } catch (const std::bad_alloc&) {
+      failed.store(true);
     }
-    if (marker != kEoiMarker) return Fail(reason, "more than one scan");
-    intervals_.push_back({begin, ff});
-    return true;
+  });
+  if (failed.load()) return Fail(reason, "not enough memory for the restart markers");
+  intervals_.clear();
+  size_t begin = scanBegin_;
+  for (const std::vector<size_t>& codes : found) {
+    for (const size_t code : codes) {
+      // The interval's bytes end before the marker's 0xFF and any fill bytes before it.
+      size_t end = code - 1;
+      while (end > begin && b[end - 1] == 0xFF) --end;
+      const int marker = b[code];
+      if (IsRestart(marker)) {
+        if (marker - kRst0Marker != static_cast<int>(intervals_.size() % 8))
+          return Fail(reason, "its restart markers are out of order");
+        intervals_.push_back({begin, end});
+        if (intervals_.size() >= due) return Fail(reason, "more restart intervals than its rows hold");
+        begin = code + 1;
+        continue;
+      }
+      if (marker != kEoiMarker) return Fail(reason, "more than one scan");
+      intervals_.push_back({begin, end});
+      return true;
+    }
   }
+  return Fail(reason, "the scan runs to the end of the file");
 }
 
 std::vector<JpegBands::Span> JpegBands::Stream(const Band& band, uint8_t* height) const {

@@ -38,11 +38,12 @@ class JpegBands {
 
   // Whether the rows box.top .. box.bottom - 1 of the photograph whose header `info` holds
   // (started, with the columns box.left .. box.right - 1 asked of jpeg_crop_scanline when
-  // `cropped`, which widened them to start at cropLeft) can be decoded in bands on
-  // `threads` threads; reads the whole file, which with the bands' work must fit in
+  // `cropped`, which widened them to start at cropLeft) can be decoded in bands on the
+  // threads; reads the whole file on them, which with the bands' work must fit in
   // memoryLeft bytes. False with a reason ("no restart markers") when not.
   bool Plan(int descriptor, const jpeg_decompress_struct& info, const PhotoRegion& box,
-            bool cropped, int cropLeft, int threads, int64_t memoryLeft, std::string& reason);
+            bool cropped, int cropLeft, const DecodeThreads& threads, int64_t memoryLeft,
+            std::string& reason);
   // Decodes the bands planned into output on the threads. False, with a reason, when one
   // failed or the library warned on one: the output is then incomplete, and the photograph
   // is left to the decode on one thread.
@@ -63,7 +64,8 @@ class JpegBands {
     size_t end;
   };
   struct Common;
-  bool ReadScan(size_t due, std::string& reason);
+  bool ReadHeader(std::string& reason);
+  bool FindIntervals(const DecodeThreads& threads, size_t due, std::string& reason);
   // The band's stream as spans of the file and of `height` (the SOF height, big-endian).
   std::vector<Span> Stream(const Band& band, uint8_t* height) const;
   static bool DecodeBand(const Common& common, const Band& band, const std::vector<Span>& stream);

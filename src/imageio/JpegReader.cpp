@@ -351,7 +351,7 @@ bool DecodeInBands(JpegReadContext& context, const PhotoRegion& box, bool croppe
                    int turn, PixelFormat format, RasterImage& image, DecodeThreads& threads) {
   const jpeg_decompress_struct& info = context.info;
   JpegBands bands;
-  if (!bands.Plan(fileno(context.file), info, box, cropped, cropLeft, threads.count,
+  if (!bands.Plan(fileno(context.file), info, box, cropped, cropLeft, threads,
                   info.mem->max_memory_to_use, threads.oneThreadReason)) {
     return false;
   }
