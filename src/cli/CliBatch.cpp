@@ -24,6 +24,7 @@
 #include "CliTextureRun.h"
 #include "WorkerPool.h"
 #include "files/ControlEscape.h"
+#include "imageio/DecodeThreads.h"
 
 namespace {
 
@@ -330,10 +331,14 @@ class BatchOutput {
   int failed_ = 0;
 };
 
+// The most threads a batch of few photographs starts to decode them in bands.
+constexpr int kMostLentThreads = 1024;
+
 // Decodes the group's photograph once, as much of it as its rows read, and makes each
-// row's texture from it.
+// row's texture from it. With a pool to lend, a JPEG coded in restart intervals is decoded
+// in bands on `lentThreads` of its threads.
 void RunGroup(const PhotoGroup& group, BatchOutput& output, std::atomic<bool>& stop,
-              bool failFast) {
+              bool failFast, WorkerPool* lend, int lentThreads) {
   const TextureRequest& first = group.rows.front()->request;
   PhotoRegion needed{};
   bool whole = false;
@@ -352,6 +357,12 @@ void RunGroup(const PhotoGroup& group, BatchOutput& output, std::atomic<bool>& s
   }
   if (stop.load()) return;
   CliDialog run;
+  DecodeThreads threads;
+  if (lend != nullptr) {
+    threads = ThreadsOver(*lend);
+    threads.count = lentThreads;
+    run.Dialog().SetDecodeThreads(&threads);
+  }
   CliMessageCapture opening;
   const int opened = run.OpenPhoto(first.photo, first.photoOptions, whole ? nullptr : &needed);
   if (opened >= 0) {
@@ -365,6 +376,8 @@ void RunGroup(const PhotoGroup& group, BatchOutput& output, std::atomic<bool>& s
   if (first.photoOptions.verbose) {
     ReportNote(first.photo, "decoded once for " + std::to_string(group.rows.size()) +
                                 (group.rows.size() == 1 ? " wall" : " walls"));
+    if (lend != nullptr && !threads.oneThreadReason.empty())
+      ReportNote(first.photo, "decoded on one thread: " + threads.oneThreadReason);
   }
   output.Notes(opening.notes);
 
@@ -519,10 +532,16 @@ int RunBatch(const CliCommand& command, const std::vector<std::string>& argument
   std::atomic<bool> stop{false};
   const bool failFast = parsed.Has("--fail-fast");
   {
-    // Each worker holds one photograph at a time.
-    WorkerPool pool(std::min<int>(jobs, std::max<int>(1, static_cast<int>(groups.size()))));
+    // Each worker holds one photograph at a time. Where there are at least two threads for
+    // each photograph, those beyond one a photograph help decode them.
+    const int photographs = std::max<int>(1, static_cast<int>(groups.size()));
+    const int lentThreads = jobs / photographs;
+    WorkerPool pool(lentThreads >= 2 ? std::min(jobs, kMostLentThreads) : std::min(jobs, photographs));
+    WorkerPool* lend = lentThreads >= 2 ? &pool : nullptr;
     for (const PhotoGroup& group : groups)
-      pool.Submit([&group, &output, &stop, failFast] { RunGroup(group, output, stop, failFast); });
+      pool.Submit([&group, &output, &stop, failFast, lend, lentThreads] {
+        RunGroup(group, output, stop, failFast, lend, lentThreads);
+      });
     pool.Wait();
   }
   return output.Finish();
@@ -547,11 +566,14 @@ const CliCommand kBatchCommand = {
     "and error. Rows of one photograph share one decode. At the end a summary line on\n"
     "standard error.\n"
     "\n"
-    "  -j N          worker threads (default: the cores this process may run on)\n"
+    "  -j N          worker threads (default: the cores this process may run on); where\n"
+    "                there are two or more a photograph, they also decode a JPEG coded in\n"
+    "                restart intervals in bands\n"
     "  --fail-fast   start no further row after one failed\n"
     "  --progress    the progress line also when standard error is not a terminal\n"
     "  --shard K/N   only the rows whose index (from 0) is K modulo N\n"
-    "  --verbose     the Exif reader's diagnostics and each decode as notes\n"
+    "  --verbose     the Exif reader's diagnostics and each decode as notes, and why a\n"
+    "                photograph given threads was decoded on one\n"
     "\n"
     "Exit status 0 when every row succeeded, 1 when any failed or did not run, 2 for a usage\n"
     "or manifest error.\n",

@@ -119,9 +119,14 @@ TEST_F(BatchTest, RowsOfOnePhotographShareADecodeAndGiveTextureResults) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::map<int, nlohmann::json> lines = ByRow(JsonLines(run.out));
     ASSERT_EQ(lines.size(), count) << run.out;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+    // Three threads for one photograph: it is given them, and says why it used one.
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 3) << run.err;
     EXPECT_NE(run.err.find("orv: note: " + File("facade.jpg") + ": decoded once for " +
                            std::to_string(count) + " walls\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("orv: note: " + File("facade.jpg") +
+                           ": decoded on one thread: no restart markers\n"),
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("orv: batch: " + std::to_string(count) + " done, 0 failed in "),

@@ -654,6 +654,18 @@ TEST_F(GuessTextureTest, RestartIntervalsDecodeOnThreadsToTheSameTexture) {
       EXPECT_EQ(run.err.find("decoded on one thread") != std::string::npos, photo == photo_) << run.err;
     }
   }
+  // A batch of one photograph lends it the threads beyond its own.
+  const std::string manifest = folder_ + "/bands.csv";
+  {
+    std::ofstream csv(manifest);
+    csv << "photo,corners,output,size\nrestart.jpg,\"";
+    for (const Point& p : wall_) csv << p.x << "," << p.y << (&p == &wall_[3] ? "" : " ");
+    csv << "\",bands.bmp,640x400\n";
+  }
+  run = Orv({"batch", manifest, "-j", "4", "--verbose"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(ReadTextFile(out) == expected);
+  EXPECT_EQ(run.err.find("decoded on one thread"), std::string::npos) << run.err;
 }
 
 // The area filter decodes only the part of a large photograph its footprints reach, more
