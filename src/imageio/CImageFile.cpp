@@ -93,6 +93,10 @@ bool CImageFile::Save(const std::string& path, const RasterImage& image, ImageFo
   // The writer fills a new file that replaces the target only once it is whole.
   FileReplacement output(path);
   if (!output.Begin()) return Fail(failureReason_, output.Reason());
+  // Only the JPEG writer takes the rows as they come.
+  if (encodeRows_ != nullptr && format != FormatJpeg && image.IsValid() &&
+      encodeRows_->WaitForRows(image.Height()) < 0)
+    return Fail(failureReason_, "the image to write was not made");
   if (!row->write(output.TemporaryPath(), image, *this, quality, flags, failureReason_)) {
     failureReason_ = EscapeControls(failureReason_);
     return false;

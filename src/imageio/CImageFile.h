@@ -5,6 +5,7 @@
 
 #include "image/PhotoRegion.h"
 #include "imageio/ImageCodec.h"
+#include "imageio/RowProgress.h"
 
 struct DecodeThreads;
 
@@ -55,6 +56,16 @@ class CImageFile : public ImageCodec {
   int LoadedOrientation() const { return loadedOrientation_; }
   void SetLoadedOrientation(int orientation) { loadedOrientation_ = orientation; }
 
+  // Tells the loads that follow how far their decode has got, where the reader decodes in
+  // picture order (JPEG, non-interlaced PNG, TIFF); null (the default) for none.
+  void SetDecodeProgress(DecodeProgress* progress) { decodeProgress_ = progress; }
+  DecodeProgress* Progress() const { return decodeProgress_; }
+  // Lets the saves that follow start before the image is whole: the JPEG writer takes each
+  // row as it becomes final, every other writer waits for all of them. Null (the default):
+  // the image is whole.
+  void SetEncodeRows(EncodeRows* rows) { encodeRows_ = rows; }
+  EncodeRows* RowsToEncode() const { return encodeRows_; }
+
   // Why the last Load or Save failed; empty after a success.
   const std::string& FailureReason() const { return failureReason_; }
   // What the last successful Load did not keep of the file ("alpha channel dropped");
@@ -74,6 +85,8 @@ class CImageFile : public ImageCodec {
   DecodeThreads* lentThreads_ = nullptr;
   int loadedOrientation_ = 1;
   PhotoPart loadedPart_;
+  DecodeProgress* decodeProgress_ = nullptr;
+  EncodeRows* encodeRows_ = nullptr;
   std::string failureReason_;
   std::string loadNote_;
 };

@@ -40,6 +40,7 @@ bool ReadJpegFile(const std::string& path, RasterImage& image, CImageFile& file,
   request.region = file.DecodeRegion();
   request.upright = file.DecodeRegionUpright();
   request.threads = file.LentThreads();
+  request.progress = file.Progress();
   return ReadJpeg(path, image, file, request, part, reason);
 }
 
@@ -50,6 +51,7 @@ bool ReadPngFile(const std::string& path, RasterImage& image, CImageFile& file, 
   request.bgr = (flags & LoadPreferBgr) != 0;
   request.flatten = (flags & LoadFlattenPng) != 0;
   request.region = file.DecodeRegion();
+  request.progress = file.Progress();
   return ReadPng(path, image, file, request, part, reason);
 }
 
@@ -59,6 +61,7 @@ bool ReadTiffFile(const std::string& path, RasterImage& image, CImageFile& file,
   TiffReadRequest request;
   request.bgr = (flags & LoadPreferBgr) != 0;
   request.region = file.DecodeRegion();
+  request.progress = file.Progress();
   return ReadTiff(path, image, request, part, reason);
 }
 

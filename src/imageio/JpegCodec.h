@@ -6,6 +6,7 @@
 
 class CImageFile;
 struct DecodeThreads;
+class DecodeProgress;
 
 // Each codec function sets `reason` when it returns false (see FailureReason.h).
 
@@ -24,6 +25,8 @@ struct JpegReadRequest {
   // Threads lent to the load: a baseline file coded in restart intervals is decoded in
   // bands on them, and the reason it was not, if so, is left there.
   DecodeThreads* threads = nullptr;
+  // Told how far the decode has got where the rows are decoded as stored (no turn).
+  DecodeProgress* progress = nullptr;
 };
 
 // Any JPEG the library delivers as three colour channels, into Rgb (or Bgr) Depth8u

@@ -17,6 +17,7 @@
 #include "imageio/JpegBands.h"
 #include "imageio/JpegCodec.h"
 #include "imageio/JpegSupport.h"
+#include "imageio/RowProgress.h"
 
 namespace {
 
@@ -340,6 +341,9 @@ void CopyReversed(const uint8_t* from, uint8_t* to, int width) {
   std::memcpy(to, from, 3);
 }
 
+// Rows decoded between two reports of the progress.
+constexpr int kProgressRows = 16;
+
 // Rows decoded at a time when turning: each upright row then gets a long stretch at once.
 constexpr int kBandRows = 256;
 
@@ -511,12 +515,18 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
     // The library decodes straight into the image's rows: the top line decoded lands in
     // table row height - 1.
     uint8_t* const* rows = image.Rows();
+    DecodeProgress* const progress = request.progress;
+    if (progress != nullptr) progress->Started(image, part);
     while (info.output_scanline < end) {
-      JSAMPROW row = rows[height - 1 - static_cast<int>(info.output_scanline - box.top)];
+      const int done = static_cast<int>(info.output_scanline - box.top);
+      // Told a few rows at a time: the library decodes a band of 8 or 16 at once.
+      if (progress != nullptr && done % kProgressRows == 0) progress->RowsDone(done);
+      JSAMPROW row = rows[height - 1 - done];
       if (jpeg_read_scanlines(&info, &row, 1) != 1) {
         return Fail(reason, "JPEG data ends early");
       }
     }
+    if (progress != nullptr) progress->RowsDone(height);
   } else {
     int uprightWidth = 0;
     int uprightHeight = 0;

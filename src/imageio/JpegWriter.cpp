@@ -20,7 +20,7 @@ struct JpegWriteContext {
 // The recovery point and every library call that can jump back to it. Holds no object
 // with a destructor.
 bool Encode(JpegWriteContext& context, const RasterImage& image, int quality,
-            const uint8_t* app1, size_t app1Length, std::string& reason) {
+            const uint8_t* app1, size_t app1Length, EncodeRows* pending, std::string& reason) {
   jpeg_compress_struct& info = context.info;
   info.err = InstallJpegErrorManager(context.errors);
   if (setjmp(context.errors.recovery) != 0) {
@@ -40,8 +40,14 @@ bool Encode(JpegWriteContext& context, const RasterImage& image, int quality,
     // The library refuses a block longer than one marker can carry.
     jpeg_write_marker(&info, kApp1Marker, app1, static_cast<unsigned int>(app1Length));
   }
-  // The file always starts with the top of the picture.
+  // The file always starts with the top of the picture; rows still being made are waited
+  // for as the library reaches them.
+  int ready = pending != nullptr ? 0 : image.Height();
   while (info.next_scanline < info.image_height) {
+    if (static_cast<int>(info.next_scanline) >= ready) {
+      ready = pending->WaitForRows(static_cast<int>(info.next_scanline) + 1);
+      if (ready < 0) return Fail(reason, "the image to write was not made");
+    }
     // The library takes writable rows but only reads them.
     JSAMPROW row = const_cast<JSAMPROW>(image.PictureRow(static_cast<int>(info.next_scanline)));
     jpeg_write_scanlines(&info, &row, 1);
@@ -79,7 +85,7 @@ bool WriteJpeg(const std::string& path, const RasterImage& image, int quality,
     return FailWithErrno(reason, "cannot create the file");
   }
   bool written = Encode(context, image, quality, withApp1 ? block.data() : nullptr,
-                        withApp1 ? block.size() : 0, reason);
+                        withApp1 ? block.size() : 0, file.RowsToEncode(), reason);
   jpeg_destroy_compress(&context.info);
   if (std::fclose(context.file) != 0 && written) {
     written = FailWithErrno(reason, "writing the file failed");

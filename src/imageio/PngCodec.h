@@ -4,6 +4,7 @@
 #include "image/PhotoRegion.h"
 #include "image/RasterImage.h"
 
+class DecodeProgress;
 class ImageCodec;
 
 // Each codec function sets `reason` when it returns false (see FailureReason.h).
@@ -22,6 +23,8 @@ struct PngReadRequest {
   // The rows above are decoded and dropped, the rows below are not decoded; an interlaced
   // file is always read whole.
   PhotoRegion region;
+  // Told how far the decode has got where the rows come in order (not interlaced).
+  DecodeProgress* progress = nullptr;
 };
 // The same with a request; `part` tells where the image lies in the picture.
 [[nodiscard]] bool ReadPng(const std::string& path, RasterImage& image, const ImageCodec& codec,

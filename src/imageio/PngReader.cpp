@@ -14,6 +14,7 @@
 #include "imageio/ImageCodec.h"
 #include "imageio/PngCodec.h"
 #include "imageio/PngSupport.h"
+#include "imageio/RowProgress.h"
 
 namespace {
 
@@ -94,6 +95,9 @@ void OverWhite(const uint8_t* in, uint8_t* out, size_t pixels, int channels) {
     out += channels;
   }
 }
+
+// Rows decoded between two reports of the progress.
+constexpr int kProgressRows = 16;
 
 // The recovery point (in the read structure) and every library call that can jump back
 // to it. Holds no object with a destructor.
@@ -178,6 +182,14 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
     return Fail(reason, "PNG rows do not match the image's layout");
   }
   uint8_t* const* rows = image.Rows();
+  // Passes revisit every row: an interlaced picture's rows are final only at the end.
+  DecodeProgress* const progress = passes == 1 ? request.progress : nullptr;
+  if (progress != nullptr)
+    progress->Started(image, {box.left, box.top, part.photoWidth, part.photoHeight});
+  const auto told = [progress, &box](int y) {
+    if (progress != nullptr && (y + 1 - box.top) % kProgressRows == 0)
+      progress->RowsDone(y + 1 - box.top);
+  };
   if (alpha) {
     // The rows with alpha are decoded into the spare rows (all of them where passes revisit
     // every row), then composited over white into the kept columns.
@@ -189,11 +201,14 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
       for (int y = 0; y < box.bottom; ++y) {
         uint8_t* row = spare.data() + (interlaced ? static_cast<size_t>(y) * rowBytes : 0);
         png_read_row(png, row, nullptr);
-        if (pass == passes - 1 && y >= box.top)
+        if (pass == passes - 1 && y >= box.top) {
           OverWhite(row + offset, rows[rowCount - 1 - (y - box.top)],
                     static_cast<size_t>(box.Width()), channels);
+          told(y);
+        }
       }
     }
+    if (progress != nullptr) progress->RowsDone(rowCount);
     part.left = box.left;
     part.top = box.top;
     return true;
@@ -209,7 +224,9 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
       uint8_t* target = y >= box.top ? rows[rowCount - 1 - (y - box.top)] : nullptr;
       png_read_row(png, target != nullptr && wholeRows ? target : spare.data(), nullptr);
       if (target != nullptr && !wholeRows) std::memcpy(target, spare.data() + offset, keptBytes);
+      if (target != nullptr) told(y);
     }
+    if (progress != nullptr) progress->RowsDone(rowCount);
     part.left = box.left;
     part.top = box.top;
     return true;
@@ -219,9 +236,11 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
   for (int pass = 0; pass < passes; ++pass) {
     for (int y = 0; y < rowCount; ++y) {
       png_read_row(png, rows[rowCount - 1 - y], nullptr);
+      told(y);
     }
   }
   png_read_end(png, nullptr);
+  if (progress != nullptr) progress->RowsDone(rowCount);
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include "image/PhotoRegion.h"
 #include "image/RasterImage.h"
 
+class DecodeProgress;
+
 // Each codec function sets `reason` when it returns false (see FailureReason.h).
 
 // 3- and 4-sample 8-bit TIFFs, into Rgb or FourChannel Depth8u BottomUp.
@@ -15,6 +17,8 @@ struct TiffReadRequest {
   // Keep only these rows and columns (clamped to the picture; empty or missing it: all).
   // Strips wholly above or below them are not decoded.
   PhotoRegion region;
+  // Told how far the decode has got.
+  DecodeProgress* progress = nullptr;
 };
 // The same with a request; `part` tells where the image lies in the picture.
 [[nodiscard]] bool ReadTiff(const std::string& path, RasterImage& image,

@@ -12,6 +12,7 @@
 #include "files/RegularFile.h"
 #include "imageio/CodecLimits.h"
 #include "imageio/FailureReason.h"
+#include "imageio/RowProgress.h"
 #include "imageio/TiffCodec.h"
 #include "imageio/TiffSupport.h"
 
@@ -139,6 +140,9 @@ bool FileCanHoldPicture(TIFF* tiff, int descriptor, uint32_t width, uint32_t len
   return true;
 }
 
+// Rows decoded between two reports of the progress.
+constexpr int kProgressRows = 16;
+
 // Columns [left, left + count) of a decoded row, red and blue swapped.
 void CopySwapped(const uint8_t* row, int left, int count, uint8_t* out) {
   const uint8_t* in = row + static_cast<size_t>(left) * 3;
@@ -224,6 +228,9 @@ bool ReadTiff(const std::string& path, RasterImage& image, const TiffReadRequest
   const size_t keptBytes = static_cast<size_t>(box.Width()) * samples;
   // The file's first row is the top of the picture.
   uint8_t* const* table = image.Rows();
+  DecodeProgress* const progress = request.progress;
+  if (progress != nullptr)
+    progress->Started(image, {box.left, box.top, part.photoWidth, part.photoHeight});
   for (int r = first; r < box.bottom; ++r) {
     uint8_t* target = r >= box.top ? table[rows - 1 - (r - box.top)] : nullptr;
     if (TIFFReadScanline(tiff, direct ? target : spare.data(), static_cast<uint32_t>(r), 0) < 0) {
@@ -237,7 +244,10 @@ bool ReadTiff(const std::string& path, RasterImage& image, const TiffReadRequest
     } else if (!direct) {
       std::memcpy(target, spare.data() + offset, keptBytes);
     }
+    if (progress != nullptr && (r + 1 - box.top) % kProgressRows == 0)
+      progress->RowsDone(r + 1 - box.top);
   }
+  if (progress != nullptr) progress->RowsDone(rows);
   part.left = box.left;
   part.top = box.top;
   return true;

@@ -33,8 +33,9 @@ bool TurnUpright(OpenedPhoto& photo, int turn) {
 
 PhotoOpenResult OpenPhotograph(const std::string& path, const PhotoRegion& needed,
                                OpenedPhoto& photo, std::string& reason, bool autoOrient,
-                               DecodeThreads* threads) {
+                               DecodeThreads* threads, DecodeProgress* progress) {
   CImageFile file;
+  file.SetDecodeProgress(progress);
   // The region is one of the photograph as shown: upright when the orientation applies.
   file.SetDecodeRegion(needed, autoOrient);
   file.SetDecodeThreads(threads);

@@ -9,6 +9,7 @@
 #include "image/DibImage.h"
 #include "image/PhotoRegion.h"
 
+class DecodeProgress;
 struct DecodeThreads;
 
 // Which step of the rule refused the file.
@@ -35,10 +36,14 @@ struct OpenedPhoto {
 // are kept as they are (the orientation is still reported). On a refusal, reason says why ("unsupported PNG colour type
 // (palette)", "image width and height should be at least 2 pixels") and photo is
 // unspecified.
-// `threads`, where given, are lent to the load (see DecodeThreads.h).
+// `threads`, where given, are lent to the load (see DecodeThreads.h). With `progress`, the
+// reader tells it how far the decode has got (see RowProgress.h); the rows it tells of are
+// photo.image's final ones only where the open neither turns nor converts the decoded image
+// afterwards: a blue-green-red picture whose orientation is 1 (or not applied).
 PhotoOpenResult OpenPhotograph(const std::string& path, const PhotoRegion& needed,
                                OpenedPhoto& photo, std::string& reason, bool autoOrient = true,
-                               DecodeThreads* threads = nullptr);
+                               DecodeThreads* threads = nullptr,
+                               DecodeProgress* progress = nullptr);
 
 // The facts OpenPhotograph gives (size as shown, orientation, camera values, focal length)
 // from the header and the Exif block, with the same checks on size and layout; of the

@@ -1,0 +1,31 @@
+#pragma once
+// How a load and a save running on one thread meet work on others: a reader tells how far
+// its decode has got, so that the picture's top rows can be used before the whole picture
+// is read; a writer waits for rows another thread is still making. Neither is ever set
+// where only one thread runs.
+
+#include "image/PhotoRegion.h"
+
+class RasterImage;
+
+class DecodeProgress {
+ public:
+  virtual ~DecodeProgress() = default;
+  // The image holds the size and layout the load delivers, `part` tells where it lies in
+  // the picture, and its rows will be decoded into it in picture order, top row first.
+  // Called once, before any RowsDone. A reader
+  // that decodes in any other order (interlaced passes, a turn) never calls it, nor
+  // RowsDone: the rows are then final only once the load has returned.
+  virtual void Started(const RasterImage& image, const PhotoPart& part) = 0;
+  // Picture rows 0 .. rows - 1 hold their final pixels; counts only rise.
+  virtual void RowsDone(int rows) = 0;
+};
+
+class EncodeRows {
+ public:
+  virtual ~EncodeRows() = default;
+  // Returns once picture rows 0 .. rows - 1 of the image being written hold their final
+  // pixels, with how many leading rows do (at least `rows`); -1 when they never will, which
+  // ends the save as failed.
+  virtual int WaitForRows(int rows) = 0;
+};
