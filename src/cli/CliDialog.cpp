@@ -5,6 +5,7 @@
 
 #include "CliTextureRun.h"
 #include "imageio/ExifReader.h"
+#include "ui/PhotoOpen.h"
 
 CliDialog::CliDialog() {
   dialog_.AttachWindow(&window_);
@@ -32,6 +33,25 @@ int CliDialog::OpenPhoto(const std::string& path, const PhotoOptions& options,
       for (const std::string& message : diagnostics.messages) ReportNote(path, message);
     }
   }
+  return ReportOpened(path, options);
+}
+
+int CliDialog::OpenPhotoFacts(const std::string& path, const PhotoOptions& options) {
+  dialog_.SetAutoOrient(options.autoOrient);
+  {
+    ExifDiagnostics diagnostics;
+    OpenedPhoto photo;
+    std::string reason;
+    const PhotoOpenResult opened = ReadPhotographFacts(path, photo, reason, options.autoOrient);
+    dialog_.ShowOpenedPhotograph(path, opened, photo, reason);
+    if (options.verbose) {
+      for (const std::string& message : diagnostics.messages) ReportNote(path, message);
+    }
+  }
+  return ReportOpened(path, options);
+}
+
+int CliDialog::ReportOpened(const std::string& path, const PhotoOptions& options) {
   if (dialog_.SourceState() != CTextureDlg::kPresent)
     return ReportError(path, FailureReason(), kExitFailure);
   if (!dialog_.PhotoNote().empty()) ReportNote(path, dialog_.PhotoNote());

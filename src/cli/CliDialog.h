@@ -45,6 +45,10 @@ class CliDialog {
   // where the format allows it.
   int OpenPhoto(const std::string& path, const PhotoOptions& options,
                 const PhotoRegion* needed = nullptr);
+  // OpenPhoto from the header and the Exif block alone (ReadPhotographFacts): the sizes,
+  // checks, camera values and focal length are OpenPhoto's, the source image a corner of
+  // the photograph at most; for a run whose texture is built from pixels decoded apart.
+  int OpenPhotoFacts(const std::string& path, const PhotoOptions& options);
   // The reader's or writer's reason for the last failed open or save, else the dialog's
   // last error message as a reason.
   std::string FailureReason() const;
@@ -55,6 +59,9 @@ class CliDialog {
   int PlaceOutline(const Point (&corners)[4], const std::string& photoPath);
 
  private:
+  // OpenPhoto's steps after the read.
+  int ReportOpened(const std::string& path, const PhotoOptions& options);
+
   CliPrompts prompts_;
   RecordingWindow window_;
   CTextureDlg dialog_{prompts_};

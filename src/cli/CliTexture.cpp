@@ -9,6 +9,7 @@
 
 #include "CliCommands.h"
 #include "CliTextureRun.h"
+#include "cli/TexturePipeline.h"
 #include "cli/WorkerPool.h"
 #include "files/FilePath.h"
 #include "geometry/TextureBuild.h"
@@ -266,6 +267,11 @@ int RunTexture(const CliCommand& command, const std::vector<std::string>& argume
   int jobs = 1;
   if (const int status = ParseJobs(command, parsed, jobs); status >= 0) return status;
   WorkerPool pool(jobs);
+  CliResult result;
+  if (OverlapApplies(request, jobs) && MakeTextureOverlapped(request, pool, result)) {
+    result.Print(parsed.Has("--json"), stdout);
+    return kExitOk;
+  }
   const RowSplitter split = SplitterOver(pool);
   CliDialog run;
   DecodeThreads decodeThreads = ThreadsOver(pool);
@@ -280,7 +286,6 @@ int RunTexture(const CliCommand& command, const std::vector<std::string>& argume
     return status;
   if (jobs > 1 && request.photoOptions.verbose && !decodeThreads.oneThreadReason.empty())
     ReportNote(request.photo, "decoded on one thread: " + decodeThreads.oneThreadReason);
-  CliResult result;
   if (const int status = MakeTexture(run, request, result); status >= 0) return status;
   result.Print(parsed.Has("--json"), stdout);
   return kExitOk;
@@ -395,7 +400,7 @@ bool SourceHolds(const CTextureDlg& dialog, const PhotoRegion& region) {
 
 }  // namespace
 
-int MakeTexture(CliDialog& run, const TextureRequest& request, CliResult& result) {
+int PlanTexture(CliDialog& run, const TextureRequest& request, bool& limited) {
   const std::string& path = request.photo;
   CTextureDlg& dialog = run.Dialog();
   dialog.SetFaceSize(request.faceWidth, request.faceHeight);
@@ -413,23 +418,16 @@ int MakeTexture(CliDialog& run, const TextureRequest& request, CliResult& result
     run.Window().Controls().fixedSide = FixWidth;
     dialog.OnGuess();
   }
-  const bool limited = dialog.SizeFitted();
+  limited = dialog.SizeFitted();
   if (dialog.TextureState() != CTextureDlg::kPresent)
     return ReportError(path, run.FailureReason(), kExitFailure);
+  return -1;
+}
 
-  if (request.smooth) {
-    int width = 0;
-    int height = 0;
-    ReadSizeText(dialog.Fields().widthText, width);
-    ReadSizeText(dialog.Fields().heightText, height);
-    const PhotoRegion reach = SmoothReadRegion(dialog.Outline().orderedCorners, width, height,
-                                               dialog.SourceWidth(), dialog.SourceHeight());
-    if (!SourceHolds(dialog, reach) && !dialog.RereadSourcePart(reach))
-      return ReportError(path, run.FailureReason(), kExitFailure);
-  }
-  if (!dialog.SaveTexture(request.output, request.extension, request.quality))
-    return ReportError(request.output, run.FailureReason(), kExitFailure);
-
+void AddTextureFields(CliDialog& run, const TextureRequest& request, bool limited,
+                      CliResult& result) {
+  const std::string& path = request.photo;
+  const CTextureDlg& dialog = run.Dialog();
   int width = 0;
   int height = 0;
   ReadSizeText(dialog.Fields().widthText, width);
@@ -451,6 +449,26 @@ int MakeTexture(CliDialog& run, const TextureRequest& request, CliResult& result
   result.Add("ordered_corners", CornersJson(dialog.Outline().orderedCorners));
   // The input's path, so that a line of many can be traced back to its photograph.
   result.Add("photo", path);
+}
+
+int MakeTexture(CliDialog& run, const TextureRequest& request, CliResult& result) {
+  const std::string& path = request.photo;
+  CTextureDlg& dialog = run.Dialog();
+  bool limited = false;
+  if (const int status = PlanTexture(run, request, limited); status >= 0) return status;
+  if (request.smooth) {
+    int width = 0;
+    int height = 0;
+    ReadSizeText(dialog.Fields().widthText, width);
+    ReadSizeText(dialog.Fields().heightText, height);
+    const PhotoRegion reach = SmoothReadRegion(dialog.Outline().orderedCorners, width, height,
+                                               dialog.SourceWidth(), dialog.SourceHeight());
+    if (!SourceHolds(dialog, reach) && !dialog.RereadSourcePart(reach))
+      return ReportError(path, run.FailureReason(), kExitFailure);
+  }
+  if (!dialog.SaveTexture(request.output, request.extension, request.quality))
+    return ReportError(request.output, run.FailureReason(), kExitFailure);
+  AddTextureFields(run, request, limited, result);
   return -1;
 }
 

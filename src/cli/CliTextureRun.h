@@ -101,3 +101,9 @@ PhotoRegion TextureReadRegion(const TextureRequest& request);
 // writes the texture and adds texture's fields to result. -1 on success, else the exit
 // status after the error line. Runs again on the same photograph for another wall.
 int MakeTexture(CliDialog& run, const TextureRequest& request, CliResult& result);
+// MakeTexture's steps before the build: the outline, the size and the guess, with whether
+// the size was fitted. -1 on success, else the exit status after the error line.
+int PlanTexture(CliDialog& run, const TextureRequest& request, bool& limited);
+// MakeTexture's steps after the texture was written: its notes and fields.
+void AddTextureFields(CliDialog& run, const TextureRequest& request, bool limited,
+                      CliResult& result);

@@ -1,7 +1,9 @@
 #include "geometry/TextureBuild.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 #include "geometry/Homography.h"
@@ -68,6 +70,29 @@ bool BuildFinalTexture(const RasterImage& photo, const std::vector<Point>& order
                        const RowSplitter* split) {
   return Build(photo, orderedCorners, LimitTextureSize(w), LimitTextureSize(h), texture, part,
                SplitBilinear{split});
+}
+
+bool FinalBuildRowReach(const std::vector<Point>& orderedCorners, int w, int h,
+                        std::vector<int64_t>& below) {
+  w = LimitTextureSize(w);
+  h = LimitTextureSize(h);
+  Homography m;
+  if (w < 2 || h < 2 || !TextureHomography(orderedCorners, w, h, m) ||
+      !DenominatorKeepsSign(m, w, h))
+    return false;
+  below.assign(static_cast<size_t>(h), 0);
+  for (int i = 0; i < h; ++i) {
+    double lowest = -1;
+    for (const int j : {0, w - 1}) {
+      const std::array<double, 3> p = m.Multiply(j, i, 1);
+      const double y = p[1] / p[2];
+      if (!std::isfinite(y)) return false;
+      lowest = std::max(lowest, y);
+    }
+    // Far below any photograph the figure needs no precision.
+    below[static_cast<size_t>(i)] = static_cast<int64_t>(std::floor(std::min(lowest, 1e15))) + 3;
+  }
+  return true;
 }
 
 PhotoRegion OutlineReadRegion(const Point* corners, int count) {

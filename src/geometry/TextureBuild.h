@@ -37,6 +37,15 @@
                                      RasterImage& texture, const PhotoPart* part = nullptr,
                                      const RowSplitter* split = nullptr);
 
+// For a final (bilinear) build of a w x h texture, limited as it limits them: for each
+// texture row i, one past the lowest photograph row the build's samples of that row can
+// read (not clamped to the photograph), into `below` (h entries). A row maps onto a line
+// segment of the photograph, lowest at one of its ends; two rows are added for the lower
+// neighbours and the rounding of positions. False, when the build would fail or a position
+// is not finite: then any row may be read.
+bool FinalBuildRowReach(const std::vector<Point>& orderedCorners, int w, int h,
+                        std::vector<int64_t>& below);
+
 // Every photograph pixel either build of an outline with these corners can read: their
 // bounding box with two pixels around it, for positions that rounding puts a hair outside
 // and for the right and lower neighbours of bilinear sampling. Not clamped to the photograph.

@@ -196,16 +196,26 @@ void CTextureDlg::OpenImagePart(const std::string& path, const PhotoRegion& need
 }
 
 void CTextureDlg::OpenImageRegion(const std::string& path, const PhotoRegion& needed) {
+  // The views see the new photograph's states while it is read.
   sourceState_ = kPresent;
   textureState_ = kNone;
   imagePath_ = FilePath(path).Text();
-
   OpenedPhoto photo;
+  std::string reason;
   // Opening a large photograph takes a moment: the wait cursor shows while it is read.
   prompts_.BeginWaitCursor();
-  const PhotoOpenResult opened = OpenPhotograph(path, needed, photo, fileFailureReason_, autoOrient_,
-                                                   decodeThreads_);
+  const PhotoOpenResult opened =
+      OpenPhotograph(path, needed, photo, reason, autoOrient_, decodeThreads_);
   prompts_.EndWaitCursor();
+  ShowOpenedPhotograph(path, opened, photo, reason);
+}
+
+void CTextureDlg::ShowOpenedPhotograph(const std::string& path, PhotoOpenResult opened,
+                                       OpenedPhoto& photo, const std::string& reason) {
+  sourceState_ = kPresent;
+  textureState_ = kNone;
+  imagePath_ = FilePath(path).Text();
+  fileFailureReason_ = reason;
   photoNote_ = opened == PhotoOpenResult::Opened ? photo.note : std::string();
   camera_ = PhotoCamera();
   if (opened != PhotoOpenResult::FileFailed) {

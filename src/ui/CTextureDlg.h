@@ -16,6 +16,7 @@
 #include "ui/DialogFields.h"
 #include "ui/DialogLayout.h"
 #include "ui/DialogWindow.h"
+#include "ui/PhotoOpen.h"
 #include "ui/ZoomLevels.h"
 
 #include "platform/Prompts.h"
@@ -107,6 +108,10 @@ class CTextureDlg {
   // JPEG is then decoded only around them. Sizes, checks, the focal length and the
   // outline stay those of the whole photograph; the source image holds the part decoded.
   void OpenImagePart(const std::string& path, const PhotoRegion& needed);
+  // OpenImage's steps after the read, for a run that read the photograph itself: `opened`,
+  // `photo` and `reason` as OpenPhotograph gave them. The photograph is taken from `photo`.
+  void ShowOpenedPhotograph(const std::string& path, PhotoOpenResult opened, OpenedPhoto& photo,
+                            const std::string& reason);
   // For a run that opened a part: decodes the photograph opened last again around `needed`
   // (the photograph as shown), for a final build that reads past the part held. The
   // outline, the sizes and the camera stay. False, the source unchanged, when the file no

@@ -1,0 +1,358 @@
+#include "cli/TexturePipeline.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/WorkerPool.h"
+#include "geometry/TextureBuild.h"
+#include "geometry/TextureConstraints.h"
+#include "imageio/CImageFile.h"
+#include "imageio/DecodeThreads.h"
+#include "imageio/ExifReader.h"
+#include "imageio/RowProgress.h"
+#include "ui/PhotoOpen.h"
+#include "ui/TextureOutput.h"
+
+namespace {
+
+// Texture rows built as one piece of work: small enough for the encoder to follow the
+// build closely, a whole number of the sampler's 16-row tiles.
+constexpr int kBandRows = 32;
+
+// The photograph's decode on a thread of its own, as the dialog's open does it, and how
+// far it has got.
+class PhotoDecode final : public DecodeProgress {
+ public:
+  PhotoDecode(const std::string& path, const PhotoRegion& needed, bool autoOrient,
+              DecodeThreads* threads)
+      : thread_([this, path, needed, autoOrient, threads] {
+          Run(path, needed, autoOrient, threads);
+        }),
+        toucher_([this] { MapAhead(); }) {}
+  ~PhotoDecode() override { End(); }
+  PhotoDecode(const PhotoDecode&) = delete;
+  PhotoDecode& operator=(const PhotoDecode&) = delete;
+
+  void Started(const RasterImage& image, const PhotoPart& part) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    started_ = &image;
+    startedPart_ = part;
+    // The image's storage as it is now: the open may replace it at the end.
+    if (image.Height() > 1) {
+      topRow_ = reinterpret_cast<intptr_t>(image.PictureRow(0));
+      rowStep_ = reinterpret_cast<intptr_t>(image.PictureRow(1)) - topRow_;
+      rowBytes_ = static_cast<intptr_t>(image.Width()) * image.BytesPerPixel();
+      rowCount_ = image.Height();
+    }
+    changed_.notify_all();
+  }
+  void RowsDone(int rows) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    rows_ = rows;
+    // Only a waiter whose rows are there is woken.
+    if (!needs_.empty() && *needs_.begin() <= rows) changed_.notify_all();
+  }
+
+  // Waits until the reader has made the image it decodes into, or the decode has ended.
+  // The image and where it lies, or null when the reader did not tell (the rows are then
+  // final only at the end).
+  const RasterImage* WaitForImage(PhotoPart& part) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return started_ != nullptr || ended_; });
+    part = startedPart_;
+    return started_;
+  }
+  // Waits until the image's first `rows` rows are final or the decode has ended; false
+  // when the decode failed.
+  bool WaitForRows(int rows) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (rows_ < rows && !ended_) {
+      const auto need = needs_.insert(rows);
+      changed_.wait(lock, [this, rows] { return rows_ >= rows || ended_; });
+      needs_.erase(need);
+    }
+    return rows_ >= rows || opened_ == PhotoOpenResult::Opened;
+  }
+  // Waits for the end of the decode; whether the photograph opened.
+  bool WaitForEnd() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return ended_; });
+    return opened_ == PhotoOpenResult::Opened;
+  }
+  // The photograph as the open left it; valid once WaitForEnd returned.
+  const OpenedPhoto& Photo() const { return photo_; }
+  // Ends the threads, waiting for the decode.
+  void End() {
+    if (thread_.joinable()) thread_.join();
+    if (toucher_.joinable()) toucher_.join();
+  }
+
+ private:
+  void Run(const std::string& path, const PhotoRegion& needed, bool autoOrient,
+           DecodeThreads* threads) {
+    PhotoOpenResult opened = PhotoOpenResult::FileFailed;
+    try {
+      // The Exif reader's diagnostics are those of the header's open, reported there.
+      ExifDiagnostics unreported;
+      opened = OpenPhotograph(path, needed, photo_, reason_, autoOrient, threads, this);
+    } catch (...) {
+      opened = PhotoOpenResult::FileFailed;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    opened_ = opened;
+    ended_ = true;
+    changed_.notify_all();
+  }
+
+  // Fresh memory is cleared by the system as it is first written: the image's pages are
+  // mapped here, top rows first, ahead of the decoder, which then finds them ready. Only
+  // the mapping is made; no byte is written, so the decoder's rows are its own.
+  void MapAhead() {
+    intptr_t top = 0;
+    intptr_t step = 0;
+    intptr_t bytes = 0;
+    int rows = 0;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return started_ != nullptr || ended_; });
+      if (ended_) return;
+      top = topRow_;
+      step = rowStep_;
+      bytes = rowBytes_;
+      rows = rowCount_;
+    }
+    const intptr_t page = sysconf(_SC_PAGESIZE);
+    // A few megabytes at a time, so that the first rows are ready soon.
+    const int band = static_cast<int>(std::max<intptr_t>(1, (intptr_t{4} << 20) / std::max<intptr_t>(bytes, 1)));
+    for (int first = 0; first < rows; first += band) {
+      const int last = std::min(rows, first + band) - 1;
+      const intptr_t a = top + step * first;
+      const intptr_t b = top + step * last;
+      const intptr_t low = std::min(a, b) / page * page;
+      const intptr_t high = std::max(a, b) + bytes;
+      // Refused (an old system, a block given back): the decoder maps the pages itself.
+      if (madvise(reinterpret_cast<void*>(low), static_cast<size_t>(high - low),
+                  MADV_POPULATE_WRITE) != 0)
+        return;
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (ended_) return;
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  const RasterImage* started_ = nullptr;  // under mutex_, as the three below
+  PhotoPart startedPart_;
+  intptr_t topRow_ = 0;  // the image's first picture row, the step to the next, its bytes
+  intptr_t rowStep_ = 0;
+  intptr_t rowBytes_ = 0;
+  int rowCount_ = 0;
+  int rows_ = 0;
+  std::multiset<int> needs_;  // the rows each waiter waits for
+  bool ended_ = false;
+  PhotoOpenResult opened_ = PhotoOpenResult::FileFailed;
+  OpenedPhoto photo_;  // the decoding thread's until the end
+  std::string reason_;
+  std::thread thread_;  // last but one: starts once everything above is made
+  std::thread toucher_;
+};
+
+// The texture's rows as the pool builds them, band by band, for the encoder that takes
+// them in order.
+class BuiltRows final : public EncodeRows {
+ public:
+  // `final` tells, once every row is built, whether the texture may be written.
+  explicit BuiltRows(std::function<bool()> final) : final_(std::move(final)) {}
+
+  void Begin(int rows) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    rows_ = rows;
+    built_.assign(static_cast<size_t>((rows + kBandRows - 1) / kBandRows), false);
+  }
+  void BandBuilt(int64_t band) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    built_[static_cast<size_t>(band)] = true;
+    while (leading_ < static_cast<int64_t>(built_.size()) && built_[static_cast<size_t>(leading_)])
+      ++leading_;
+    changed_.notify_all();
+  }
+  // The writer waits no longer: the texture will not be written.
+  void Abandon() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    abandoned_ = true;
+    changed_.notify_all();
+  }
+
+  int WaitForRows(int rows) override {
+    int ready = 0;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] {
+        return abandoned_ || std::min<int64_t>(leading_ * kBandRows, rows_) >= rows;
+      });
+      if (abandoned_) return -1;
+      ready = static_cast<int>(std::min<int64_t>(leading_ * kBandRows, rows_));
+    }
+    // The last rows go out only when the photograph they came from opened as it should.
+    if (ready == rows_ && !final_()) return -1;
+    return ready;
+  }
+
+ private:
+  std::function<bool()> final_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int rows_ = 0;
+  std::vector<bool> built_;
+  int64_t leading_ = 0;  // bands built from the top without a gap
+  bool abandoned_ = false;
+};
+
+// The preview builds of the planning read nothing: the preview is never shown.
+void SkipRows(int, const std::function<void(int, int)>&) {}
+
+}  // namespace
+
+bool OverlapApplies(const TextureRequest& request, int threads) {
+  if (threads < 2 || request.smooth) return false;
+  const ImageFormat format = CImageFile().FormatFromExtension(request.photo);
+  return format == FormatJpeg || format == FormatPng || format == FormatTiff;
+}
+
+bool MakeTextureOverlapped(const TextureRequest& request, WorkerPool& pool, CliResult& result) {
+  const bool autoOrient = request.photoOptions.autoOrient;
+  // A JPEG coded in restart intervals is decoded in bands on the pool, meanwhile idle; its
+  // rows are then final only at the end.
+  DecodeThreads decodeThreads = ThreadsOver(pool);
+  PhotoDecode decode(request.photo, TextureReadRegion(request), autoOrient, &decodeThreads);
+
+  // The outline, the size and the guess from the photograph's header, meanwhile; their
+  // messages are kept until it is known that this run is the one that reports.
+  CliDialog run;
+  const RowSplitter skip = SkipRows;
+  run.Dialog().SetRowSplitter(&skip);
+  bool limited = false;
+  std::vector<std::string> openNotes;
+  std::vector<std::string> planNotes;
+  {
+    CliMessageCapture opening;
+    if (run.OpenPhotoFacts(request.photo, request.photoOptions) >= 0) return false;
+    openNotes = opening.notes;
+  }
+  {
+    CliMessageCapture planning;
+    if (PlanTexture(run, request, limited) >= 0) return false;
+    planNotes = planning.notes;
+  }
+  const CTextureDlg& dialog = run.Dialog();
+  int width = 0;
+  int height = 0;
+  ReadSizeText(dialog.Fields().widthText, width);
+  ReadSizeText(dialog.Fields().heightText, height);
+  const std::vector<Point> corners = dialog.Outline().orderedCorners;
+  ImageFormat format = FormatJpeg;
+  int writerQuality = request.quality;
+  if (!WriterForExtension(request.extension, request.quality, format, writerQuality)) return false;
+
+  // The rows of the image the reader decodes into are the photograph's final ones where the
+  // open neither turns nor converts it afterwards.
+  PhotoPart part;
+  const RasterImage* source = decode.WaitForImage(part);
+  const bool turned = autoOrient && dialog.Camera().orientation != 1;
+  if (source != nullptr && (turned || source->Format() != Bgr || source->Depth() != Depth8u))
+    source = nullptr;
+  if (source == nullptr) {
+    if (!decode.WaitForEnd()) return false;
+    source = &decode.Photo().image;
+    part = decode.Photo().part;
+  }
+  const int sourceRows = source->Height();
+  // The photograph opened as the header said, into the image the build read.
+  const auto opened = [&] {
+    if (!decode.WaitForEnd()) return false;
+    const OpenedPhoto& photo = decode.Photo();
+    return &photo.image == source && photo.image.Format() == Bgr &&
+           photo.image.Height() == sourceRows && photo.part.left == part.left &&
+           photo.part.top == part.top && photo.part.photoWidth == dialog.SourceWidth() &&
+           photo.part.photoHeight == dialog.SourceHeight() && part.photoWidth == dialog.SourceWidth() &&
+           part.photoHeight == dialog.SourceHeight();
+  };
+
+  std::vector<int64_t> below;
+  const bool reachKnown = FinalBuildRowReach(corners, width, height, below);
+  // Photograph rows band `band` of the texture reads, counted in the image from its top.
+  const auto rowsFor = [&](int begin, int end) {
+    if (!reachKnown) return sourceRows;
+    int64_t lowest = 0;
+    for (int i = begin; i < end; ++i) lowest = std::max(lowest, below[static_cast<size_t>(i)]);
+    return static_cast<int>(std::clamp<int64_t>(lowest - part.top, 0, sourceRows));
+  };
+
+  DibImage texture;
+  BuiltRows built(opened);
+  bool encoding = false;
+  bool saved = false;
+  std::string saveReason;
+  std::thread encoder;
+  const RowSplitter overlap = [&](int rows, const std::function<void(int, int)>& work) {
+    built.Begin(rows);
+    if (format == FormatJpeg && !encoding) {
+      // The texture exists now: the encoder takes its rows as the bands are built.
+      encoding = true;
+      encoder = std::thread([&] {
+        CImageFile file;
+        file.SetEncodeRows(&built);
+        saved = file.Save(request.output, texture, format, writerQuality, 0);
+        saveReason = file.FailureReason();
+      });
+    }
+    const int64_t bands = (rows + kBandRows - 1) / kBandRows;
+    pool.ParallelFor(0, bands, 1, [&](int64_t first, int64_t last) {
+      for (int64_t band = first; band < last; ++band) {
+        const int begin = static_cast<int>(band * kBandRows);
+        const int end = std::min(rows, begin + kBandRows);
+        // A failed decode leaves the texture unbuilt; it is never written.
+        if (decode.WaitForRows(rowsFor(begin, end))) work(begin, end);
+        built.BandBuilt(band);
+      }
+    });
+  };
+  bool made = false;
+  try {
+    made = BuildFinalTexture(*source, corners, width, height, texture, &part, &overlap);
+  } catch (...) {
+    made = false;
+  }
+  if (!made) built.Abandon();
+  if (encoder.joinable()) encoder.join();
+  const bool whole = opened();
+  decode.End();
+  if (!made || !whole) return false;
+  if (!encoding) {
+    // The other writers take the texture whole, red-green-blue as the dialog's OK gives it
+    // to them (BMP's as it is).
+    if (format != FormatBmp && !texture.ConvertFormat(Rgb)) return false;
+    CImageFile file;
+    saved = file.Save(request.output, texture, format, writerQuality, 0);
+  }
+  if (!saved) return false;
+
+  // The notes in the order of the stages one after the other.
+  for (const std::string& note : openNotes) std::fprintf(stderr, "%s\n", note.c_str());
+  if (request.photoOptions.verbose && !decodeThreads.oneThreadReason.empty())
+    ReportNote(request.photo, "decoded on one thread: " + decodeThreads.oneThreadReason);
+  for (const std::string& note : planNotes) std::fprintf(stderr, "%s\n", note.c_str());
+  AddTextureFields(run, request, limited, result);
+  return true;
+}
