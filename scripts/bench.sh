@@ -212,7 +212,8 @@ PY
 }
 
 # The two views' paint beside a plain QPainter::drawImage of the same visible part, on
-# Qt's offscreen platform; the table gives the best of the repetitions and ours / peer.
+# Qt's offscreen platform; the table gives the median of the interleaved repetitions and
+# ours / peer.
 paint() {
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON >/dev/null
   cmake --build "$build" --target bench_paint -j4
@@ -220,21 +221,28 @@ paint() {
     --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
     --benchmark_display_aggregates_only=true --benchmark_out="$build/paint.json"
   python3 - "$build/paint.json" <<'PY'
-import json, sys
-best = {}
+import json, statistics, sys
+runs = {}
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     if b.get("run_type") == "iteration":
-        best[b["run_name"]] = min(best.get(b["run_name"], float("inf")), b["real_time"])
+        runs.setdefault(b["run_name"], []).append(b["real_time"])
+best = {name: statistics.median(times) for name, times in runs.items()}
 print()
-print("%-28s %10s %10s %8s" % ("paint (best, us)", "ours", "peer", "ratio"))
-for zoom, name in ((0, "fit"), (1, "100 %"), (2, "800 %")):
+print("%-36s %10s %10s %8s" % ("paint (median, us)", "ours", "peer", "ratio"))
+for zoom, name in ((0, "fit"), (3, "50 %"), (1, "100 %"), (2, "800 %")):
     peer_photo = best["BM_Peer/zoom:%d/texture:0" % zoom]
     peer_texture = best["BM_Peer/zoom:%d/texture:1" % zoom]
+    source = lambda held, fresh: best["BM_SourceView/zoom:%d/held:%d/fresh:%d" % (zoom, held, fresh)]
+    preview = lambda fresh: best["BM_PreviewView/zoom:%d/fresh:%d" % (zoom, fresh)]
     for label, ours, peer in (
-            ("source, outline", best["BM_SourceView/zoom:%d/held:0" % zoom], peer_photo),
-            ("source, corner held", best["BM_SourceView/zoom:%d/held:1" % zoom], peer_photo),
-            ("preview", best["BM_PreviewView/zoom:%d" % zoom], peer_texture)):
-        print("%-28s %10.0f %10.0f %8.2f" % (name + " " + label, ours, peer, ours / peer))
+            ("source, outline, repaint", source(0, 0), peer_photo),
+            ("source, corner held", source(1, 0), peer_photo),
+            ("source, after a zoom", source(0, 1), peer_photo),
+            ("source, after a scroll", source(0, 2), peer_photo),
+            ("preview, repaint", preview(0), peer_texture),
+            ("preview, after a zoom", preview(1), peer_texture),
+            ("preview, after a scroll", preview(2), peer_texture)):
+        print("%-36s %10.0f %10.0f %8.2f" % (name + " " + label, ours, peer, ours / peer))
 PY
 }
 

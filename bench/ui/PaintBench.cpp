@@ -3,13 +3,19 @@
 // carries a complete outline, and in the "held" rows a dragged corner with its loupe.
 // Photograph 6000 x 4000 blue-green-red bottom-up (as the dialog holds it), texture
 // 2048 x 2048, views of 1000 x 700, at the fit zoom, 50 %, 100 % and 800 %; below 100 % the
-// views filter from their pyramid while the peer stays a plain drawImage. And the pyramid's
-// build for the photograph.
+// views filter from their pyramid while the peer stays a plain drawImage. "fresh" says what
+// came before each paint: 0 nothing (a repaint of the same part), 1 a zoom change (the
+// zoom alternates with one a millionth smaller, so that nothing filtered before is of use),
+// 2 a scroll by a page step (20 pixels) both ways, back and forth. And the pyramid's build
+// for the photograph.
 #include <stdlib.h>
+
+#include <utility>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 #include <benchmark/benchmark.h>
 
@@ -99,12 +105,35 @@ void Paint(QWidget& view, QImage& target) {
   view.render(&target, QPoint(), QRegion(), QWidget::RenderFlags());
 }
 
+// What comes before each paint of a view, as "fresh" says.
+class Freshener {
+ public:
+  Freshener(ZoomViewWidget& view, double zoom, int fresh) : view_(view), zoom_(zoom), fresh_(fresh) {}
+  void Step() {
+    ++turn_;
+    if (fresh_ == 1) {
+      view_.SetZoom((turn_ & 1) ? zoom_ * (1 - 1e-6) : zoom_);
+    } else if (fresh_ == 2) {
+      const auto action = (turn_ & 1) ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub;
+      for (QScrollBar* bar : view_.findChildren<QScrollBar*>()) bar->triggerAction(action);
+    }
+  }
+
+ private:
+  ZoomViewWidget& view_;
+  double zoom_;
+  int fresh_;
+  int turn_ = 0;
+};
+
 void BM_SourceView(benchmark::State& state) {
   Scene& s = TheScene();
   const DibImage& photo = Photo();
+  const double zoom = ZoomOf(int(state.range(0)), photo);
   s.source->SetImage(photo);
-  s.source->SetZoom(ZoomOf(int(state.range(0)), photo));
+  s.source->SetZoom(zoom);
   s.Outline(s.source->Mechanics());
+  Freshener fresh(*s.source, zoom, int(state.range(2)));
   const bool held = state.range(1) != 0;
   if (held) {
     // Grab corner 1 and keep it held: the pointer is hidden and the loupe shows.
@@ -114,7 +143,10 @@ void BM_SourceView(benchmark::State& state) {
     QTest::mousePress(s.source, Qt::LeftButton, {}, at);
     QTest::mouseMove(s.source, at + QPoint(1, 1));
   }
-  for (auto _ : state) Paint(*s.source, s.target);
+  for (auto _ : state) {
+    fresh.Step();
+    Paint(*s.source, s.target);
+  }
   if (held) {
     if (!s.source->Loupe().shown) state.SkipWithError("the loupe did not show");
     s.dialog.Outline().editState = -1;  // let go without completing anything
@@ -125,9 +157,14 @@ void BM_SourceView(benchmark::State& state) {
 void BM_PreviewView(benchmark::State& state) {
   Scene& s = TheScene();
   const DibImage& texture = Texture();
+  const double zoom = ZoomOf(int(state.range(0)), texture);
   s.preview->SetImage(texture);
-  s.preview->SetZoom(ZoomOf(int(state.range(0)), texture));
-  for (auto _ : state) Paint(*s.preview, s.target);
+  s.preview->SetZoom(zoom);
+  Freshener fresh(*s.preview, zoom, int(state.range(1)));
+  for (auto _ : state) {
+    fresh.Step();
+    Paint(*s.preview, s.target);
+  }
 }
 
 // The peer: the visible rows of the picture wrapped where they lie, drawn with drawImage
@@ -151,7 +188,14 @@ void BM_Peer(benchmark::State& state) {
   ZoomView view;
   view.SetImageSize(image.Width(), image.Height());
   view.SetZoom(ZoomOf(int(state.range(0)), image), kViewWidth, kViewHeight, 17);
-  for (auto _ : state) PeerPaint(image, view, s.target);
+  int turn = 0;
+  for (auto _ : state) {
+    // Scrolled as the views are, where the picture does not fit.
+    const int d = (++turn & 1) ? ZoomView::kPageStep : -ZoomView::kPageStep;
+    view.Scroll(ScrollAxis::Horizontal, d > 0 ? ScrollAction::PageForward : ScrollAction::PageBack, 0);
+    view.Scroll(ScrollAxis::Vertical, d > 0 ? ScrollAction::PageForward : ScrollAction::PageBack, 0);
+    PeerPaint(image, view, s.target);
+  }
 }
 
 // The reductions both views draw from below 100 %, made once for each picture they are
@@ -168,14 +212,27 @@ BENCHMARK(BM_PyramidBuild)->Unit(benchmark::kMillisecond);
 
 const char* const kZoomNames[] = {"fit", "100", "800", "50"};
 
-void ZoomArgs(benchmark::internal::Benchmark* b, const char* second) {
-  b->ArgNames({"zoom", second});
+void SourceArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"zoom", "held", "fresh"});
   for (int zoom = 0; zoom < 4; ++zoom)
-    for (int flag = 0; flag < 2; ++flag) b->Args({zoom, flag});
+    for (const auto& [held, fresh] : {std::pair{0, 0}, {1, 0}, {0, 1}, {0, 2}})
+      b->Args({zoom, held, fresh});
 }
 
-BENCHMARK(BM_SourceView)->Apply([](auto* b) { ZoomArgs(b, "held"); })->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PreviewView)->ArgNames({"zoom"})->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Peer)->Apply([](auto* b) { ZoomArgs(b, "texture"); })->Unit(benchmark::kMicrosecond);
+void PreviewArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"zoom", "fresh"});
+  for (int zoom = 0; zoom < 4; ++zoom)
+    for (int fresh = 0; fresh < 3; ++fresh) b->Args({zoom, fresh});
+}
+
+void PeerArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"zoom", "texture"});
+  for (int zoom = 0; zoom < 4; ++zoom)
+    for (int texture = 0; texture < 2; ++texture) b->Args({zoom, texture});
+}
+
+BENCHMARK(BM_SourceView)->Apply(SourceArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PreviewView)->Apply(PreviewArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Peer)->Apply(PeerArgs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -91,12 +91,12 @@ class ZoomView {
   const ScrollBarState& HorizontalBar() const { return hBar_; }
   const ScrollBarState& VerticalBar() const { return vBar_; }
   int Thickness() const { return thickness_; }
-
- private:
-  // e of the mapping: the scroll offset, or minus the centring margin while fitting.
+  // The shift of the mapping (client = image * zoom - shift): the scroll offset, or minus
+  // the centring margin while fitting.
   int ShiftX() const { return fitsH_ ? -offsetX_ : scrollX_; }
   int ShiftY() const { return fitsV_ ? -offsetY_ : scrollY_; }
 
+ private:
   int imageWidth_ = 0;
   int imageHeight_ = 0;
   bool newImage_ = false;

@@ -3,7 +3,9 @@
 // scroll bars, panning, cursors, the loupe and the preview's readout.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include <QScrollBar>
 #include <QTest>
@@ -433,6 +435,50 @@ TEST_F(ViewsTest, ReductionsAreFilteredAndFullSizeIsNearestPixel) {
   dlg.SetSourceZoom(1.0, 1);
   QApplication::processEvents();
   for (Point p : {Point{10, 10}, Point{11, 10}}) EXPECT_EQ(SourcePixel(p), PhotoPixel(host.source->Mechanics().ScreenToImage(p)));
+}
+
+// A reduction scrolled shows what the filter makes of the whole zoomed picture at that place:
+// the strips a scroll uncovers join what the last paint filtered without a seam, and any
+// part filtered apart is the same as in the whole.
+TEST_F(ViewsTest, ScrolledReductionsJoinTheStripsWithoutASeam) {
+  Open(photoPath);
+  const DibImage& photo = dlg.SourceImage();
+  const std::ptrdiff_t stride = photo.PictureRow(1) - photo.PictureRow(0);
+  const ViewPyramid::Level whole{photo.PictureRow(0), stride, photo.Width(), photo.Height()};
+  // Parts filtered apart against the whole, at an odd scale.
+  const double scale = 0.73;
+  const int w = 200, h = 150;
+  std::vector<uint8_t> all(4 * w * h), parts(4 * w * h);
+  ViewPyramid::Filter(whole, scale, 10, 20, w, h, all.data(), 4 * w);
+  for (const auto& [x, y, pw, ph] : {std::array{0, 0, 77, 150}, {77, 0, 123, 61}, {77, 61, 123, 89}})
+    ViewPyramid::Filter(whole, scale, 10 + x, 20 + y, pw, ph, parts.data() + 4 * (y * w + x), 4 * w);
+  EXPECT_EQ(all, parts);
+
+  // The view at 73 % (the picture itself filtered), scrolled by page steps both ways.
+  host.Size(200, 150);
+  dlg.SetSourceZoom(scale, 1);
+  QApplication::processEvents();
+  const ZoomView& m = host.source->Mechanics();
+  ASSERT_FALSE(m.FitsHorizontally());
+  ASSERT_FALSE(m.FitsVertically());
+  host.source->grab();
+  for (const auto action : {QAbstractSlider::SliderPageStepAdd, QAbstractSlider::SliderPageStepAdd,
+                            QAbstractSlider::SliderSingleStepSub}) {
+    for (QScrollBar* bar : host.source->findChildren<QScrollBar*>()) bar->triggerAction(action);
+    const QImage shown = host.source->grab().toImage();
+    const Rect& d = m.Plan().destination;
+    std::vector<uint8_t> expected(4 * size_t(d.Width()) * d.Height());
+    ViewPyramid::Filter(whole, scale, d.left + m.ShiftX(), d.top + m.ShiftY(), d.Width(), d.Height(),
+                        expected.data(), 4 * d.Width());
+    int wrong = 0;
+    for (int y = 0; y < d.Height(); ++y)
+      for (int x = 0; x < d.Width(); ++x) {
+        const uint8_t* e = &expected[4 * (size_t(y) * d.Width() + x)];
+        const QColor c = shown.pixelColor(At({d.left + x, d.top + y}));
+        wrong += c.blue() != e[0] || c.green() != e[1] || c.red() != e[2];
+      }
+    EXPECT_EQ(wrong, 0) << "scrolled to " << m.ScrollX() << "," << m.ScrollY();
+  }
 }
 
 // Dragging a corner of a complete outline: the low-resolution preview follows the pointer
