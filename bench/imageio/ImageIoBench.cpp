@@ -1,5 +1,6 @@
 // Opening a photograph through CImageFile beside a bare libjpeg decode of the same file,
-// and writing a texture in each output format.
+// and writing a texture in each output format; the JPEG texture also encoded in bands over
+// worker threads.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include <jpeglib.h>
 
+#include "cli/WorkerPool.h"
 #include "image/DibImage.h"
 #include "image/Orientation.h"
 #include "image/MemoryImage.h"
@@ -140,6 +142,37 @@ void BM_SaveTexture(benchmark::State& state, ImageFormat format, const char* nam
 }
 
 BENCHMARK_CAPTURE(BM_SaveTexture, Jpeg, FormatJpeg, "t.jpg")->Unit(benchmark::kMillisecond);
+
+// The 2048 x 2048 JPEG texture at quality 95 on N threads of a worker pool, as orv -j N
+// saves it; 1: the one-pass encode.
+void BM_SaveJpegOnThreads(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  MemoryImage texture;
+  if (!texture.Create(2048, 2048, Bgr, Depth8u, BottomUp)) {
+    state.SkipWithError("no texture");
+    return;
+  }
+  FillPhotoLike(texture);
+  WorkerPool pool(threads);
+  const TaskSplitter split = [&pool](int count, const std::function<void(int)>& work) {
+    pool.ParallelFor(0, count, 1, [&work](int64_t begin, int64_t end) {
+      for (int64_t i = begin; i < end; ++i) work(static_cast<int>(i));
+    });
+  };
+  const std::string path = (Scratch() / "threads.jpg").string();
+  for (auto _ : state) {
+    CImageFile file;
+    file.SetSaveSplitter(threads > 1 ? &split : nullptr);
+    if (!file.Save(path, texture, FormatJpeg, 95, 0)) {
+      state.SkipWithError("save failed");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 2048 * 2048);
+}
+
+BENCHMARK(BM_SaveJpegOnThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SaveTexture, Tiff, FormatTiff, "t.tif")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SaveTexture, Bmp, FormatBmp, "t.bmp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SaveTexture, Png, FormatPng, "t.png")->Unit(benchmark::kMillisecond);

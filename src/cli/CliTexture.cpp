@@ -278,6 +278,7 @@ int RunTexture(const CliCommand& command, const std::vector<std::string>& argume
   if (jobs > 1) {
     run.Dialog().SetRowSplitter(&split);
     run.Dialog().SetDecodeThreads(&decodeThreads);
+    run.Dialog().SetSaveSplitter(&decodeThreads.parallelFor);
   }
   const PhotoRegion needed = TextureReadRegion(request);
   if (const int status =

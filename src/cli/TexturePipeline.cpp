@@ -313,6 +313,7 @@ bool MakeTextureOverlapped(const TextureRequest& request, WorkerPool& pool, CliR
       encoder = std::thread([&] {
         CImageFile file;
         file.SetEncodeRows(&built);
+        file.SetSaveSplitter(&decodeThreads.parallelFor);
         saved = file.Save(request.output, texture, format, writerQuality, 0);
         saveReason = file.FailureReason();
       });

@@ -6,6 +6,7 @@
 #include "image/PhotoRegion.h"
 #include "imageio/ImageCodec.h"
 #include "imageio/RowProgress.h"
+#include "imageio/TaskSplitter.h"
 
 struct DecodeThreads;
 
@@ -65,6 +66,11 @@ class CImageFile : public ImageCodec {
   // the image is whole.
   void SetEncodeRows(EncodeRows* rows) { encodeRows_ = rows; }
   EncodeRows* RowsToEncode() const { return encodeRows_; }
+  // Lets the saves that follow share their work out through split (orv's worker threads);
+  // null, as in the module: all on this thread. The file is the same either way. The JPEG
+  // writer uses it; the splitter must outlive the saves.
+  void SetSaveSplitter(const TaskSplitter* split) { saveSplitter_ = split; }
+  const TaskSplitter* SaveSplitter() const { return saveSplitter_; }
 
   // Why the last Load or Save failed; empty after a success.
   const std::string& FailureReason() const { return failureReason_; }
@@ -81,6 +87,7 @@ class CImageFile : public ImageCodec {
   std::vector<uint8_t> app1Block_;
   int32_t jpegQuality_ = 90;
   PhotoRegion decodeRegion_;
+  const TaskSplitter* saveSplitter_ = nullptr;
   bool decodeRegionUpright_ = false;
   DecodeThreads* lentThreads_ = nullptr;
   int loadedOrientation_ = 1;

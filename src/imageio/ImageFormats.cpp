@@ -96,7 +96,8 @@ bool WritePlain(const std::string& path, const RasterImage& image, const CImageF
 
 bool WriteJpegFile(const std::string& path, const RasterImage& image, const CImageFile& file,
                    int quality, int flags, std::string& reason) {
-  return WriteJpeg(path, image, quality, file, (flags & SaveWriteApp1) != 0, reason);
+  return WriteJpeg(path, image, quality, file, (flags & SaveWriteApp1) != 0, reason,
+                   file.SaveSplitter());
 }
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -3,6 +3,7 @@
 
 #include "image/PhotoRegion.h"
 #include "image/RasterImage.h"
+#include "imageio/TaskSplitter.h"
 
 class CImageFile;
 struct DecodeThreads;
@@ -37,5 +38,7 @@ struct JpegReadRequest {
 // The layouts WriteJpeg takes: Rgb or Bgr, 8-bit.
 bool JpegWrites(PixelFormat format, ChannelDepth depth);
 // Rgb or Bgr Depth8u only; quality clamped to 0..100; optionally writes file's APP1 block.
+// With a splitter, the picture is encoded in bands through it (JpegBandWriter.h): the same file.
 [[nodiscard]] bool WriteJpeg(const std::string& path, const RasterImage& image, int quality,
-                             const CImageFile& file, bool writeApp1, std::string& reason);
+                             const CImageFile& file, bool writeApp1, std::string& reason,
+                             const TaskSplitter* split = nullptr);

@@ -2,6 +2,7 @@
 
 #include "imageio/CImageFile.h"
 #include "imageio/FailureReason.h"
+#include "imageio/JpegBandWriter.h"
 #include "imageio/JpegCodec.h"
 #include "imageio/JpegSupport.h"
 
@@ -63,7 +64,8 @@ bool JpegWrites(PixelFormat format, ChannelDepth depth) {
 }
 
 bool WriteJpeg(const std::string& path, const RasterImage& image, int quality,
-               const CImageFile& file, bool writeApp1, std::string& reason) {
+               const CImageFile& file, bool writeApp1, std::string& reason,
+               const TaskSplitter* split) {
   if (quality < 0) {
     quality = 0;
   } else if (quality > 100) {
@@ -84,8 +86,15 @@ bool WriteJpeg(const std::string& path, const RasterImage& image, int quality,
   if (context.file == nullptr) {
     return FailWithErrno(reason, "cannot create the file");
   }
-  bool written = Encode(context, image, quality, withApp1 ? block.data() : nullptr,
-                        withApp1 ? block.size() : 0, file.RowsToEncode(), reason);
+  const uint8_t* app1 = withApp1 ? block.data() : nullptr;
+  const size_t app1Length = withApp1 ? block.size() : 0;
+  // A picture the format cannot hold gets the library's refusal from the one-pass encode.
+  const bool inBands = split != nullptr && *split && image.Width() <= JPEG_MAX_DIMENSION &&
+                       image.Height() <= JPEG_MAX_DIMENSION;
+  bool written = inBands ? EncodeJpegInBands(context.file, image, quality, app1, app1Length,
+                                             *split, file.RowsToEncode(), reason)
+                         : Encode(context, image, quality, app1, app1Length,
+                                  file.RowsToEncode(), reason);
   jpeg_destroy_compress(&context.info);
   if (std::fclose(context.file) != 0 && written) {
     written = FailWithErrno(reason, "writing the file failed");

@@ -12,6 +12,7 @@
 #include "geometry/TextureSize.h"
 #include "image/DibImage.h"
 #include "image/PhotoRegion.h"
+#include "imageio/TaskSplitter.h"
 #include "ui/CDialogResizer.h"
 #include "ui/DialogFields.h"
 #include "ui/DialogLayout.h"
@@ -179,6 +180,9 @@ class CTextureDlg {
   // Threads lent to the photograph's loads (orv's workers); null, as in the module: they
   // decode on this thread. They must outlive their use.
   void SetDecodeThreads(DecodeThreads* threads) { decodeThreads_ = threads; }
+  // Who shares out the texture file's encode (orv's worker threads); null, as in the module:
+  // this thread encodes it. The same file either way; the splitter must outlive its use.
+  void SetSaveSplitter(const TaskSplitter* split) { saveSplitter_ = split; }
   // While a corner of a complete outline is dragged: the low-resolution preview of the
   // outline as it is now, shown without a message, a history step or a change of the
   // fields; an outline that cannot be built shows an empty preview until the release,
@@ -379,6 +383,7 @@ class CTextureDlg {
   bool smoothReduction_ = false;
   const RowSplitter* rowSplitter_ = nullptr;
   DecodeThreads* decodeThreads_ = nullptr;
+  const TaskSplitter* saveSplitter_ = nullptr;
   std::string textureFilePath_;
   std::string fileFailureReason_;
   std::string photoNote_;

@@ -80,6 +80,7 @@ bool CTextureDlg::SaveTexture(const std::string& path, const std::string& extens
   fileFailureReason_.clear();
   if (built) {
     CImageFile file;
+    file.SetSaveSplitter(saveSplitter_);
     written = file.Save(path, texture_, format, writerQuality, 0);
     fileFailureReason_ = file.FailureReason();
     if (toRgb) texture_.ConvertFormat(Bgr);

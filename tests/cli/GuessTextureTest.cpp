@@ -575,20 +575,23 @@ TEST_F(GuessTextureTest, TurnedPhotographsDecodeOnlyTheOutlineYetGiveTheWholePho
   }
 }
 
-// The final build shared out over threads writes the one thread's bytes, for both filters.
+// The final build and the JPEG encode shared out over threads write the one thread's bytes,
+// for both filters.
 TEST_F(GuessTextureTest, EveryThreadCountWritesTheSameTexture) {
   for (const char* filter : {"bilinear", "area"}) {
-    SCOPED_TRACE(filter);
-    std::string first;
-    for (const char* jobs : {"1", "2", "7", "16"}) {
-      const std::string out = folder_ + "/threads.bmp";
-      OrvRun run = Orv(Join({"texture", photo_, "-o", out, "--size", "700x450", "--filter", filter,
-                             "-j", jobs},
-                            Corners({0, 1, 2, 3})));
-      ASSERT_EQ(run.status, 0) << run.err;
-      const std::string bytes = ReadTextFile(out);
-      if (first.empty()) first = bytes;
-      EXPECT_TRUE(bytes == first) << "-j " << jobs;
+    for (const char* name : {"threads.bmp", "threads.jpg"}) {
+      SCOPED_TRACE(std::string(filter) + " " + name);
+      std::string first;
+      for (const char* jobs : {"1", "2", "7", "16"}) {
+        const std::string out = folder_ + "/" + name;
+        OrvRun run = Orv(Join({"texture", photo_, "-o", out, "--size", "700x450", "--filter",
+                               filter, "-j", jobs},
+                              Corners({0, 1, 2, 3})));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string bytes = ReadTextFile(out);
+        if (first.empty()) first = bytes;
+        EXPECT_TRUE(bytes == first) << "-j " << jobs;
+      }
     }
   }
   for (const char* jobs : {"0", "-3", "x", "2000"}) {

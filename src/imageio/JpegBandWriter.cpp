@@ -1,0 +1,516 @@
+// The JPEG encode in bands. A block's quantised coefficients depend only on the pixels of its
+// MCU (no smoothing; colour conversion, 2 x 2 chroma averaging and the DCT are local), and
+// the edge padding only on the picture's last column and row, which only the last band and
+// the last MCU of each row see. So each band of whole MCU rows is compressed on its own by
+// the library with the writer's settings, and read back as coefficients. What joins the
+// bands is the Huffman coding: the DC of each block is coded as the difference from the one
+// before it, and the bits run on without byte alignment. Each band codes all its MCUs but
+// the first; once every band is done, the first MCU of each is coded from the DC values the
+// band above ended on, and the bands' bits are shifted into place and byte-stuffed, each
+// band by its own task. The markers are those the library wrote for the first band, the
+// frame's height made the picture's.
+#include <jerror.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <vector>
+
+#include "imageio/FailureReason.h"
+#include "imageio/JpegBandWriter.h"
+#include "imageio/JpegSupport.h"
+#include "imageio/RowProgress.h"
+
+namespace {
+
+constexpr int kApp1Marker = JPEG_APP0 + 1;
+constexpr int kSosMarker = 0xDA;
+// More than one block can take: 27 bits of DC and at most 63 AC codes of 26 bits each.
+constexpr size_t kMaxBlockBytes = 256;
+
+// Entry k is the row-major position of the k-th coefficient in coding (zig-zag) order.
+constexpr uint8_t kZigZag[DCTSIZE2] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// The code and its length for each symbol of one Huffman table; length 0: not in the table.
+struct HuffmanCodes {
+  std::array<uint16_t, 256> code{};
+  std::array<uint8_t, 256> length{};
+};
+
+// Codes assigned as the standard's Annex C does: by length, in the order of the symbols.
+bool DeriveCodes(const JHUFF_TBL* table, HuffmanCodes& codes) {
+  if (table == nullptr) return false;
+  unsigned code = 0;
+  int symbol = 0;
+  for (int length = 1; length <= 16; ++length) {
+    for (int i = 0; i < table->bits[length]; ++i) {
+      if (symbol >= 256) return false;
+      const uint8_t value = table->huffval[symbol++];
+      codes.code[value] = static_cast<uint16_t>(code++);
+      codes.length[value] = static_cast<uint8_t>(length);
+    }
+    code <<= 1;
+  }
+  return true;
+}
+
+// What the settings give the scan: the components' sampling and Huffman tables.
+struct ScanLayout {
+  int components = 0;
+  int maxV = 1;  // the largest vertical sampling factor: an MCU row is 8 x maxV pixel rows
+  int blocksInMcu = 0;
+  std::array<int, MAX_COMPONENTS> h{};
+  std::array<int, MAX_COMPONENTS> v{};
+  std::array<HuffmanCodes, MAX_COMPONENTS> dc{};
+  std::array<HuffmanCodes, MAX_COMPONENTS> ac{};
+};
+
+// Where coded bits go: a 64-bit word filled from the top, stored big-endian when full.
+struct BitState {
+  uint64_t buffer = 0;
+  int free = 64;  // bits of buffer not yet filled
+  uint8_t* cursor = nullptr;
+};
+
+// The low `count` bits of `bits` (the rest zero), count 1 to 32; room for the word must be
+// reserved.
+inline void PutBits(BitState& state, uint64_t bits, int count) {
+  state.free -= count;
+  if (state.free >= 0) {
+    state.buffer = (state.buffer << count) | bits;
+    return;
+  }
+  // The word fills up with the top bits of `bits`; the others start the next word (the bits
+  // above them are shifted out before it is stored).
+  const uint64_t bigEndian =
+      __builtin_bswap64((state.buffer << (count + state.free)) | (bits >> -state.free));
+  std::memcpy(state.cursor, &bigEndian, sizeof bigEndian);
+  state.cursor += sizeof bigEndian;
+  state.free += 64;
+  state.buffer = bits;
+}
+
+// Bits without byte stuffing, most significant first. Coding works on a copy of `state`,
+// kept in registers, and puts it back.
+class BitWriter {
+ public:
+  // Room for `bytes` more bits' bytes, so that PutBits needs no check.
+  void Reserve(size_t bytes) {
+    const size_t size = Size();
+    if (bytes_.size() - size < bytes + 8) {
+      bytes_.resize(std::max(bytes_.size() * 2, size + bytes + 8));
+      state.cursor = bytes_.data() + size;
+    }
+  }
+  // Writes out the bits still held, the last byte filled with zeros.
+  void Finish() {
+    const int held = 64 - state.free;
+    bits_ = Size() * 8 + static_cast<uint64_t>(held);
+    if (held == 0) return;
+    Reserve(8);
+    const uint64_t bigEndian = __builtin_bswap64(state.buffer << state.free);
+    std::memcpy(state.cursor, &bigEndian, sizeof bigEndian);
+    state.cursor += (held + 7) / 8;
+    state.buffer = 0;
+    state.free = 64;
+  }
+  // After Finish.
+  uint64_t Bits() const { return bits_; }
+  int Bit(uint64_t position) const { return (bytes_[position / 8] >> (7 - position % 8)) & 1; }
+  const uint8_t* Bytes() const { return bytes_.data(); }
+
+  BitState state;
+
+ private:
+  size_t Size() const { return state.cursor == nullptr ? 0 : state.cursor - bytes_.data(); }
+
+  std::vector<uint8_t> bytes_;
+  uint64_t bits_ = 0;
+};
+
+// The magnitude category of a coefficient (its bit length) and the bits that follow its code:
+// the value itself, or for a negative one its ones' complement.
+inline int Category(int value) {
+  const auto magnitude = static_cast<unsigned>(value < 0 ? -value : value);
+  return magnitude == 0 ? 0 : 32 - __builtin_clz(magnitude);
+}
+inline uint64_t ExtraBits(int value, int category) {
+  return static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << category) - 1);
+}
+
+// One block as the library's Huffman encoder codes it; lastDc becomes the block's DC.
+void CodeBlock(const JCOEF* block, int& lastDc, const HuffmanCodes& dc, const HuffmanCodes& ac,
+               BitWriter& out) {
+  BitState bits = out.state;
+  const int difference = block[0] - lastDc;
+  lastDc = block[0];
+  int category = Category(difference);
+  PutBits(bits, (uint64_t{dc.code[category]} << category) | ExtraBits(difference, category),
+          dc.length[category] + category);
+  int16_t zigZag[DCTSIZE2];
+  uint64_t nonzero = 0;
+  for (int k = 1; k < DCTSIZE2; ++k) {
+    zigZag[k] = block[kZigZag[k]];
+    nonzero |= uint64_t{zigZag[k] != 0} << k;
+  }
+  int previous = 0;
+  while (nonzero != 0) {
+    const int k = __builtin_ctzll(nonzero);
+    nonzero &= nonzero - 1;
+    int run = k - previous - 1;
+    for (; run > 15; run -= 16) PutBits(bits, ac.code[0xF0], ac.length[0xF0]);
+    const int value = zigZag[k];
+    category = Category(value);
+    const int symbol = (run << 4) + category;
+    PutBits(bits, (uint64_t{ac.code[symbol]} << category) | ExtraBits(value, category),
+            ac.length[symbol] + category);
+    previous = k;
+  }
+  if (previous != DCTSIZE2 - 1) PutBits(bits, ac.code[0], ac.length[0]);
+  out.state = bits;
+}
+
+// A block past the picture's right or bottom edge that an MCU still holds: no AC and the DC
+// of the block before it, so a difference of zero.
+void CodeDummyBlock(const HuffmanCodes& dc, const HuffmanCodes& ac, BitWriter& out) {
+  PutBits(out.state, dc.code[0], dc.length[0]);
+  PutBits(out.state, ac.code[0], ac.length[0]);
+}
+
+struct Band {
+  int firstRow = 0;
+  int rows = 0;
+  // The first MCU's blocks in coding order, and which of them lie in the picture.
+  std::vector<std::array<JCOEF, DCTSIZE2>> firstMcu;
+  std::vector<uint8_t> firstMcuReal;
+  // The DC of the band's last block of each component, where the next band's first MCU
+  // starts from.
+  std::array<int, MAX_COMPONENTS> lastDc{};
+  BitWriter first;  // the first MCU's bits
+  BitWriter rest;   // the other MCUs' bits
+  uint64_t start = 0;  // where the band's bits begin in the picture's coded data
+  std::vector<uint8_t> markers;  // the first band's: the file up to the scan's data
+  std::vector<uint8_t> output;   // the bytes this band's bits end in, stuffed
+  bool coded = false;
+  std::string failure;
+};
+
+// Everything the library touches for one band, trivially destructible, so that a jump back
+// to the recovery point skips no destructor.
+struct BandContext {
+  jpeg_compress_struct compress;
+  jpeg_decompress_struct decompress;
+  JpegErrorManager errors;
+  unsigned char* compressed;  // from the library's memory destination, freed with free()
+  unsigned long compressedSize;
+};
+
+// The settings of the one-pass encode of the writer on a width x height picture.
+void SetUp(jpeg_compress_struct& info, int width, int height, PixelFormat format,
+           int quality) {
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 3;
+  info.in_color_space = format == Bgr ? JCS_EXT_BGR : JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+}
+
+// The scan's layout and tables from the settings. Holds no object with a destructor.
+bool ReadLayout(BandContext& context, const RasterImage& image, int quality,
+                ScanLayout& layout, std::string& reason) {
+  jpeg_compress_struct& info = context.compress;
+  info.err = InstallJpegErrorManager(context.errors);
+  if (setjmp(context.errors.recovery) != 0) return Fail(reason, context.errors.message);
+  jpeg_create_compress(&info);
+  SetUp(info, image.Width(), image.Height(), image.Format(), quality);
+  if (info.num_components > MAX_COMPONENTS) return Fail(reason, "too many JPEG components");
+  layout.components = info.num_components;
+  for (int ci = 0; ci < info.num_components; ++ci) {
+    const jpeg_component_info& component = info.comp_info[ci];
+    layout.h[ci] = component.h_samp_factor;
+    layout.v[ci] = component.v_samp_factor;
+    layout.maxV = std::max(layout.maxV, component.v_samp_factor);
+    layout.blocksInMcu += component.h_samp_factor * component.v_samp_factor;
+    if (!DeriveCodes(info.dc_huff_tbl_ptrs[component.dc_tbl_no], layout.dc[ci]) ||
+        !DeriveCodes(info.ac_huff_tbl_ptrs[component.ac_tbl_no], layout.ac[ci]))
+      return Fail(reason, "no Huffman table for a JPEG component");
+  }
+  if (layout.blocksInMcu > C_MAX_BLOCKS_IN_MCU) return Fail(reason, "JPEG MCU too large");
+  return true;
+}
+
+// Codes the band's MCUs but the first, from the coefficients the library read back, and
+// keeps the first. Holds no object with a destructor: the library may jump out of it.
+void CodeMcus(jpeg_decompress_struct& info, jvirt_barray_ptr* arrays, const ScanLayout& layout,
+              Band& band) {
+  std::array<JBLOCKARRAY, MAX_COMPONENTS> rows{};
+  std::array<int, MAX_COMPONENTS> lastDc{};
+  size_t firstBlock = 0;
+  band.rest.Reserve(info.MCUs_per_row * info.MCU_rows_in_scan * layout.blocksInMcu * 16);
+  for (JDIMENSION mcuRow = 0; mcuRow < info.MCU_rows_in_scan; ++mcuRow) {
+    for (int ci = 0; ci < layout.components; ++ci) {
+      rows[ci] = (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info),
+                                                  arrays[ci], mcuRow * layout.v[ci],
+                                                  static_cast<JDIMENSION>(layout.v[ci]), FALSE);
+    }
+    for (JDIMENSION mcuColumn = 0; mcuColumn < info.MCUs_per_row; ++mcuColumn) {
+      const bool first = mcuRow == 0 && mcuColumn == 0;
+      band.rest.Reserve(layout.blocksInMcu * kMaxBlockBytes);
+      for (int ci = 0; ci < layout.components; ++ci) {
+        const jpeg_component_info& component = info.comp_info[ci];
+        for (int y = 0; y < layout.v[ci]; ++y) {
+          for (int x = 0; x < layout.h[ci]; ++x) {
+            const JDIMENSION blockRow = mcuRow * layout.v[ci] + y;
+            const JDIMENSION blockColumn = mcuColumn * layout.h[ci] + x;
+            const bool real = blockRow < component.height_in_blocks &&
+                              blockColumn < component.width_in_blocks;
+            const JCOEF* block = real ? rows[ci][y][blockColumn] : nullptr;
+            if (first) {
+              if (real) {
+                std::memcpy(band.firstMcu[firstBlock].data(), block, sizeof(JBLOCK));
+                lastDc[ci] = block[0];
+              }
+              band.firstMcuReal[firstBlock++] = real;
+            } else if (real) {
+              CodeBlock(block, lastDc[ci], layout.dc[ci], layout.ac[ci], band.rest);
+            } else {
+              CodeDummyBlock(layout.dc[ci], layout.ac[ci], band.rest);
+            }
+          }
+        }
+      }
+    }
+  }
+  band.lastDc = lastDc;
+}
+
+// Compresses the band with the writer's settings into memory and codes it from the
+// coefficients read back. The recovery point; holds no object with a destructor.
+bool CompressBand(BandContext& context, const RasterImage& image, int quality,
+                  const uint8_t* app1, size_t app1Length, const ScanLayout& layout, Band& band) {
+  jpeg_compress_struct& compress = context.compress;
+  jpeg_decompress_struct& decompress = context.decompress;
+  compress.err = InstallJpegErrorManager(context.errors);
+  decompress.err = compress.err;
+  if (setjmp(context.errors.recovery) != 0) return Fail(band.failure, context.errors.message);
+  jpeg_create_compress(&compress);
+  jpeg_mem_dest(&compress, &context.compressed, &context.compressedSize);
+  SetUp(compress, image.Width(), band.rows, image.Format(), quality);
+  jpeg_start_compress(&compress, TRUE);
+  if (app1Length > 0)
+    jpeg_write_marker(&compress, kApp1Marker, app1, static_cast<unsigned int>(app1Length));
+  while (compress.next_scanline < compress.image_height) {
+    // The library takes writable rows but only reads them.
+    JSAMPROW row = const_cast<JSAMPROW>(
+        image.PictureRow(band.firstRow + static_cast<int>(compress.next_scanline)));
+    jpeg_write_scanlines(&compress, &row, 1);
+  }
+  jpeg_finish_compress(&compress);
+
+  jpeg_create_decompress(&decompress);
+  jpeg_mem_src(&decompress, context.compressed, context.compressedSize);
+  jpeg_read_header(&decompress, TRUE);
+  jvirt_barray_ptr* arrays = jpeg_read_coefficients(&decompress);
+  if (decompress.num_components != layout.components || decompress.comps_in_scan != layout.components)
+    return Fail(band.failure, "JPEG band read back with another layout");
+  for (int ci = 0; ci < layout.components; ++ci) {
+    if (decompress.comp_info[ci].h_samp_factor != layout.h[ci] ||
+        decompress.comp_info[ci].v_samp_factor != layout.v[ci])
+      return Fail(band.failure, "JPEG band read back with another layout");
+  }
+  CodeMcus(decompress, arrays, layout, band);
+  return true;
+}
+
+// The markers of a compressed band up to the end of its scan header, with the frame's
+// height set to `height`.
+bool TakeMarkers(const unsigned char* data, size_t size, int height, std::vector<uint8_t>& markers) {
+  size_t position = 2;  // after SOI
+  size_t frame = 0;
+  while (position + 4 <= size && data[position] == 0xFF) {
+    const int marker = data[position + 1];
+    const size_t end = position + 2 + ((size_t{data[position + 2]} << 8) | data[position + 3]);
+    if (end > size) return false;
+    const bool isFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                         marker != 0xCC;
+    // Length, precision, then the height.
+    if (isFrame && end >= position + 9) frame = position;
+    if (marker == kSosMarker) {
+      if (frame == 0) return false;
+      markers.assign(data, data + end);
+      markers[frame + 5] = static_cast<uint8_t>(height >> 8);
+      markers[frame + 6] = static_cast<uint8_t>(height);
+      return true;
+    }
+    position = end;
+  }
+  return false;
+}
+
+void RunBand(const RasterImage& image, int quality, const uint8_t* app1, size_t app1Length,
+             const ScanLayout& layout, Band& band, bool withMarkers) {
+  BandContext context{};
+  try {
+    band.firstMcu.resize(layout.blocksInMcu);
+    band.firstMcuReal.resize(layout.blocksInMcu);
+    band.coded = CompressBand(context, image, quality, withMarkers ? app1 : nullptr,
+                              withMarkers ? app1Length : 0, layout, band);
+    if (band.coded) band.rest.Finish();
+    if (band.coded && withMarkers &&
+        !TakeMarkers(context.compressed, context.compressedSize, image.Height(), band.markers))
+      band.coded = Fail(band.failure, "JPEG band without a scan header");
+  } catch (const std::exception&) {
+    band.coded = Fail(band.failure, "out of memory for the JPEG bands");
+  }
+  jpeg_destroy_decompress(&context.decompress);
+  jpeg_destroy_compress(&context.compress);
+  std::free(context.compressed);
+}
+
+// The band's first MCU, from the DC values the band above ended on.
+void CodeFirstMcu(const ScanLayout& layout, const std::array<int, MAX_COMPONENTS>& above,
+                  Band& band) {
+  std::array<int, MAX_COMPONENTS> lastDc = above;
+  band.first.Reserve(layout.blocksInMcu * kMaxBlockBytes);
+  size_t block = 0;
+  for (int ci = 0; ci < layout.components; ++ci) {
+    for (int i = 0; i < layout.h[ci] * layout.v[ci]; ++i, ++block) {
+      if (band.firstMcuReal[block]) {
+        CodeBlock(band.firstMcu[block].data(), lastDc[ci], layout.dc[ci], layout.ac[ci], band.first);
+      } else {
+        CodeDummyBlock(layout.dc[ci], layout.ac[ci], band.first);
+      }
+    }
+  }
+  band.first.Finish();
+}
+
+// Bytes with a zero after each 0xFF, as the coded data of a scan has them.
+class StuffedWriter {
+ public:
+  explicit StuffedWriter(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  void Put(uint32_t bits, int count) {
+    accumulator_ = (accumulator_ << count) | bits;
+    pending_ += count;
+    while (pending_ >= 8) {
+      pending_ -= 8;
+      const auto byte = static_cast<uint8_t>(accumulator_ >> pending_);
+      bytes_.push_back(byte);
+      if (byte == 0xFF) bytes_.push_back(0);
+    }
+  }
+  void PutAll(const BitWriter& bits) {
+    const uint8_t* bytes = bits.Bytes();
+    const uint64_t whole = bits.Bits() / 8;
+    for (uint64_t i = 0; i < whole; ++i) Put(bytes[i], 8);
+    const int left = static_cast<int>(bits.Bits() % 8);
+    if (left > 0) Put(static_cast<uint32_t>(bytes[whole] >> (8 - left)), left);
+  }
+  // Fills the last byte with ones, as the library ends a scan.
+  void PadWithOnes() {
+    if (pending_ > 0) Put((1u << (8 - pending_)) - 1, 8 - pending_);
+  }
+
+ private:
+  std::vector<uint8_t>& bytes_;
+  uint64_t accumulator_ = 0;
+  int pending_ = 0;
+};
+
+// The bit at `position` of the picture's coded data, in a band before `band`.
+int BitBefore(const std::vector<Band>& bands, size_t band, uint64_t position) {
+  size_t holder = band - 1;
+  while (bands[holder].start > position) --holder;
+  const Band& above = bands[holder];
+  const uint64_t offset = position - above.start;
+  return offset < above.first.Bits() ? above.first.Bit(offset)
+                                     : above.rest.Bit(offset - above.first.Bits());
+}
+
+// The bytes the band's bits end in: the byte it starts in (with the bits of the bands
+// above in it) to the one before the byte it ends in; the last band also its last byte.
+void StuffBand(std::vector<Band>& bands, size_t index) {
+  Band& band = bands[index];
+  band.output.reserve((band.first.Bits() + band.rest.Bits()) / 8 * 101 / 100 + 16);
+  StuffedWriter out(band.output);
+  const int lead = static_cast<int>(band.start % 8);
+  for (uint64_t position = band.start - lead; position < band.start; ++position)
+    out.Put(static_cast<uint32_t>(BitBefore(bands, index, position)), 1);
+  out.PutAll(band.first);
+  out.PutAll(band.rest);
+  if (index + 1 == bands.size()) out.PadWithOnes();
+}
+
+bool WriteAll(std::FILE* file, const uint8_t* data, size_t size, std::string& reason) {
+  if (size > 0 && std::fwrite(data, 1, size, file) != size)
+    return FailWithErrno(reason, "writing the file failed");
+  return true;
+}
+
+}  // namespace
+
+bool EncodeJpegInBands(std::FILE* file, const RasterImage& image, int quality,
+                       const uint8_t* app1, size_t app1Length, const TaskSplitter& split,
+                       EncodeRows* pending, std::string& reason, int64_t bandPixels) {
+  ScanLayout layout;
+  {
+    BandContext context{};
+    const bool read = ReadLayout(context, image, quality, layout, reason);
+    jpeg_destroy_compress(&context.compress);
+    if (!read) return false;
+  }
+  const int mcuRows = 8 * layout.maxV;
+  const int64_t mcuRowPixels = int64_t{image.Width()} * mcuRows;
+  const int bandRows =
+      mcuRows * static_cast<int>(std::max<int64_t>(1, bandPixels / mcuRowPixels));
+  try {
+  std::vector<Band> bands((image.Height() + bandRows - 1) / bandRows);
+  for (size_t i = 0; i < bands.size(); ++i) {
+    bands[i].firstRow = static_cast<int>(i) * bandRows;
+    bands[i].rows = std::min(bandRows, image.Height() - bands[i].firstRow);
+  }
+  // The bands whose rows are final, as they become so.
+  int ready = pending != nullptr ? 0 : image.Height();
+  for (size_t next = 0; next < bands.size();) {
+    const int needed = bands[next].firstRow + bands[next].rows;
+    if (ready < needed) {
+      ready = pending->WaitForRows(needed);
+      if (ready < 0) return Fail(reason, "the image to write was not made");
+    }
+    size_t end = next;
+    while (end < bands.size() && bands[end].firstRow + bands[end].rows <= ready) ++end;
+    split(static_cast<int>(end - next), [&, next](int i) {
+      const size_t band = next + static_cast<size_t>(i);
+      RunBand(image, quality, app1, app1Length, layout, bands[band], band == 0);
+    });
+    next = end;
+  }
+  for (const Band& band : bands) {
+    if (!band.coded) return Fail(reason, band.failure);
+  }
+  uint64_t start = 0;
+  for (size_t i = 0; i < bands.size(); ++i) {
+    CodeFirstMcu(layout, i == 0 ? std::array<int, MAX_COMPONENTS>{} : bands[i - 1].lastDc,
+                 bands[i]);
+    bands[i].start = start;
+    start += bands[i].first.Bits() + bands[i].rest.Bits();
+  }
+  split(static_cast<int>(bands.size()), [&bands](int i) { StuffBand(bands, i); });
+
+  if (!WriteAll(file, bands[0].markers.data(), bands[0].markers.size(), reason)) return false;
+  for (const Band& band : bands) {
+    if (!WriteAll(file, band.output.data(), band.output.size(), reason)) return false;
+  }
+  const uint8_t end[2] = {0xFF, JPEG_EOI};
+  return WriteAll(file, end, sizeof end, reason);
+  } catch (const std::bad_alloc&) {
+    return Fail(reason, "out of memory for the JPEG bands");
+  }
+}
