@@ -393,6 +393,19 @@ bool DecodeInBands(JpegReadContext& context, const PhotoRegion& box, bool croppe
   return true;
 }
 
+// DecodeInBands, where memory for its lists runs out, leaving the photograph to the
+// decode on one thread.
+bool TryDecodeInBands(JpegReadContext& context, const PhotoRegion& box, bool cropped,
+                      int cropLeft, int turn, PixelFormat format, RasterImage& image,
+                      DecodeThreads& threads) {
+  try {
+    return DecodeInBands(context, box, cropped, cropLeft, turn, format, image, threads);
+  } catch (const std::bad_alloc&) {
+    threads.oneThreadReason = "not enough memory for the bands";
+    return false;
+  }
+}
+
 // The quality estimate and the APP1 block after the pixels; the end of a whole decode.
 // Called by Decode below its recovery point; holds no object with a destructor.
 bool FinishDecode(jpeg_decompress_struct& info, CImageFile& owner, const JpegReadRequest& request,
@@ -490,8 +503,8 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
     part.left = static_cast<int32_t>(left);
   }
   if (request.threads != nullptr &&
-      DecodeInBands(context, box, partial && box.Width() < part.photoWidth, part.left, turn,
-                    format, image, *request.threads)) {
+      TryDecodeInBands(context, box, partial && box.Width() < part.photoWidth, part.left, turn,
+                       format, image, *request.threads)) {
     part.top = box.top;
     const int width = static_cast<int>(info.output_width);
     if (turn != 1) part = orientation::UprightPart(turn, part, width, box.Height());
