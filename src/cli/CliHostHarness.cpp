@@ -128,6 +128,7 @@ int RunDialog(const CliCommand& command, const std::vector<std::string>& argumen
         result.Add("accepted", false);
         result.Add("reason", reason);
         result.Print(true, stdout);
+        std::fflush(stdout);
       }
       continue;
     }
@@ -150,6 +151,8 @@ int RunDialog(const CliCommand& command, const std::vector<std::string>& argumen
     }
     if (run > 1 && !json) std::printf("\n");
     result.Print(json, stdout);
+    // Each run's lines reach a pipe as the run ends, not when the process does.
+    std::fflush(stdout);
   }
   dlclose(module);
   if (status != kExitOk) return status;
