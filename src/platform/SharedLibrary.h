@@ -6,7 +6,8 @@ namespace platform {
 // A shared library opened at run time, for code that needs it only for some inputs: a
 // process that never reads such an input never loads it (nor what it links), which keeps
 // start-up short. Opened by name, searched as the dynamic linker searches (the runpath of the
-// binary holding this code, then the system's folders).
+// binary holding this code, then the system's folders), also where a sanitizer's runtime
+// wraps dlopen.
 class SharedLibrary {
  public:
   // What becomes of the library when this object goes: unloaded with it, or kept loaded for
