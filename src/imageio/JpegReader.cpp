@@ -508,6 +508,11 @@ bool Decode(JpegReadContext& context, RasterImage& image, CImageFile& owner,
     part.top = box.top;
     const int width = static_cast<int>(info.output_width);
     if (turn != 1) part = orientation::UprightPart(turn, part, width, box.Height());
+    // Every row is final now; a turned picture's only once the load has returned.
+    if (request.progress != nullptr && turn == 1) {
+      request.progress->Started(image, part);
+      request.progress->RowsDone(image.Height());
+    }
     owner.SetLoadedOrientation(turn);
     // The rows were read by the bands' own decompressors: this one ends as a partial one.
     return FinishDecode(info, owner, request, /*partial=*/true, reason);
