@@ -243,6 +243,8 @@ for zoom, name in ((0, "fit"), (3, "50 %"), (1, "100 %"), (2, "800 %")):
             ("preview, after a zoom", preview(1), peer_texture),
             ("preview, after a scroll", preview(2), peer_texture)):
         print("%-36s %10.0f %10.0f %8.2f" % (name + " " + label, ours, peer, ours / peer))
+print("pyramid of the 6000 x 4000 photograph: %.1f ms (goal: at most 0.3 of bench_dialog's "
+      "BM_BareDecode)" % best["BM_PyramidBuild"])
 PY
 }
 
@@ -266,6 +268,8 @@ print("open command, shown fitted / bare decode: %.2f (%.0f ms / %.0f ms, best; 
          best["BM_BareDecode"]))
 print("size change laid out and painted: %.1f ms = %.2f of a 16 ms frame (paint alone %.1f ms)"
       % (best["BM_ResizeDialog/1"], best["BM_ResizeDialog/1"] / 16, best["BM_ResizeDialog/0"]))
+print("drag step (move, source painted, low-resolution preview built and painted): %.2f ms "
+      "= %.2f of a 16 ms frame" % (best["BM_DragStep"], best["BM_DragStep"] / 16))
 PY
 }
 
