@@ -2,27 +2,41 @@
 // MCU (no smoothing; colour conversion, 2 x 2 chroma averaging and the DCT are local), and
 // the edge padding only on the picture's last column and row, which only the last band and
 // the last MCU of each row see. So each band of whole MCU rows is compressed on its own by
-// the library with the writer's settings, and read back as coefficients. What joins the
-// bands is the Huffman coding: the DC of each block is coded as the difference from the one
-// before it, and the bits run on without byte alignment. Each band codes all its MCUs but
-// the first; once every band is done, the first MCU of each is coded from the DC values the
-// band above ended on, and the bands' bits are shifted into place and byte-stuffed, each
-// band by its own task. The markers are those the library wrote for the first band, the
-// frame's height made the picture's.
-#include <jerror.h>
-
+// the library with the writer's settings, up to the quantised blocks of each MCU, which the
+// library hands to its entropy encoder: that step is ours. What joins the bands is the
+// Huffman coding: the DC of each block is coded as the difference from the one before it,
+// and the bits run on without byte alignment. Each band codes all its MCUs but the first;
+// the first MCU of each is then coded from the DC values the band above ended on, and the
+// bands' bits are shifted into place and byte-stuffed: in order as the bands are done while
+// the picture's rows are still being made, each band by its own task once they are all
+// there. The markers are those the library wrote for the first band, the frame's height
+// made the picture's.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "imageio/FailureReason.h"
 #include "imageio/JpegBandWriter.h"
 #include "imageio/JpegSupport.h"
 #include "imageio/RowProgress.h"
+
+// The library's entropy encoder, as its internal header declares it (the same since release
+// 6b): the compressor hands each MCU's quantised blocks, the picture's edge filled in, to
+// encode_mcu, which a band's compressor has replaced by ours once started.
+struct jpeg_entropy_encoder {
+  void (*start_pass)(j_compress_ptr info, boolean gatherStatistics);
+  boolean (*encode_mcu)(j_compress_ptr info, JBLOCKROW* blocks);
+  void (*finish_pass)(j_compress_ptr info);
+};
 
 namespace {
 
@@ -36,6 +50,45 @@ constexpr uint8_t kZigZag[DCTSIZE2] = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
     41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
     30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// Entry [r][b]: the bits of byte b of a block's nonzero mask in row-major order (bit c of
+// byte r for the coefficient at row r, column c) moved to their zig-zag positions.
+struct ZigZagMasks {
+  uint64_t bits[8][256];
+};
+constexpr ZigZagMasks MakeZigZagMasks() {
+  int position[DCTSIZE2] = {};
+  for (int k = 0; k < DCTSIZE2; ++k) position[kZigZag[k]] = k;
+  ZigZagMasks masks{};
+  for (int row = 0; row < 8; ++row) {
+    for (int byte = 0; byte < 256; ++byte) {
+      for (int column = 0; column < 8; ++column) {
+        if ((byte >> column) & 1) masks.bits[row][byte] |= uint64_t{1} << position[row * 8 + column];
+      }
+    }
+  }
+  return masks;
+}
+constexpr ZigZagMasks kZigZagMasks = MakeZigZagMasks();
+
+// Bit k set where the k-th coefficient in zig-zag order is not zero.
+inline uint64_t NonzeroInZigZag(const JCOEF* block) {
+  uint64_t natural = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < DCTSIZE2; i += 16) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i + 8));
+    const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(low, zero), _mm_cmpeq_epi16(high, zero));
+    natural |= uint64_t{static_cast<uint16_t>(~_mm_movemask_epi8(zeros))} << i;
+  }
+#else
+  for (int n = 0; n < DCTSIZE2; ++n) natural |= uint64_t{block[n] != 0} << n;
+#endif
+  uint64_t zigZag = 0;
+  for (int row = 0; row < 8; ++row) zigZag |= kZigZagMasks.bits[row][(natural >> (8 * row)) & 0xFF];
+  return zigZag;
+}
 
 // The code and its length for each symbol of one Huffman table; length 0: not in the table.
 struct HuffmanCodes {
@@ -63,7 +116,8 @@ bool DeriveCodes(const JHUFF_TBL* table, HuffmanCodes& codes) {
 // What the settings give the scan: the components' sampling and Huffman tables.
 struct ScanLayout {
   int components = 0;
-  int maxV = 1;  // the largest vertical sampling factor: an MCU row is 8 x maxV pixel rows
+  int maxH = 1;  // the largest sampling factors: an MCU is 8 maxH x 8 maxV pixels
+  int maxV = 1;
   int blocksInMcu = 0;
   std::array<int, MAX_COMPONENTS> h{};
   std::array<int, MAX_COMPONENTS> v{};
@@ -103,10 +157,13 @@ class BitWriter {
   // Room for `bytes` more bits' bytes, so that PutBits needs no check.
   void Reserve(size_t bytes) {
     const size_t size = Size();
-    if (bytes_.size() - size < bytes + 8) {
-      bytes_.resize(std::max(bytes_.size() * 2, size + bytes + 8));
-      state.cursor = bytes_.data() + size;
-    }
+    if (capacity_ - size >= bytes + 8) return;
+    capacity_ = std::max(capacity_ * 2, size + bytes + 8);
+    // Left uninitialised: a band's worst case is reserved, and only what is coded touched.
+    std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity_]);
+    if (size > 0) std::memcpy(grown.get(), bytes_.get(), size);
+    bytes_ = std::move(grown);
+    state.cursor = bytes_.get() + size;
   }
   // Writes out the bits still held, the last byte filled with zeros.
   void Finish() {
@@ -123,14 +180,15 @@ class BitWriter {
   // After Finish.
   uint64_t Bits() const { return bits_; }
   int Bit(uint64_t position) const { return (bytes_[position / 8] >> (7 - position % 8)) & 1; }
-  const uint8_t* Bytes() const { return bytes_.data(); }
+  const uint8_t* Bytes() const { return bytes_.get(); }
 
   BitState state;
 
  private:
-  size_t Size() const { return state.cursor == nullptr ? 0 : state.cursor - bytes_.data(); }
+  size_t Size() const { return state.cursor == nullptr ? 0 : state.cursor - bytes_.get(); }
 
-  std::vector<uint8_t> bytes_;
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t capacity_ = 0;
   uint64_t bits_ = 0;
 };
 
@@ -153,19 +211,14 @@ void CodeBlock(const JCOEF* block, int& lastDc, const HuffmanCodes& dc, const Hu
   int category = Category(difference);
   PutBits(bits, (uint64_t{dc.code[category]} << category) | ExtraBits(difference, category),
           dc.length[category] + category);
-  int16_t zigZag[DCTSIZE2];
-  uint64_t nonzero = 0;
-  for (int k = 1; k < DCTSIZE2; ++k) {
-    zigZag[k] = block[kZigZag[k]];
-    nonzero |= uint64_t{zigZag[k] != 0} << k;
-  }
+  uint64_t nonzero = NonzeroInZigZag(block) & ~uint64_t{1};
   int previous = 0;
   while (nonzero != 0) {
     const int k = __builtin_ctzll(nonzero);
     nonzero &= nonzero - 1;
     int run = k - previous - 1;
     for (; run > 15; run -= 16) PutBits(bits, ac.code[0xF0], ac.length[0xF0]);
-    const int value = zigZag[k];
+    const int value = block[kZigZag[k]];
     category = Category(value);
     const int symbol = (run << 4) + category;
     PutBits(bits, (uint64_t{ac.code[symbol]} << category) | ExtraBits(value, category),
@@ -176,19 +229,11 @@ void CodeBlock(const JCOEF* block, int& lastDc, const HuffmanCodes& dc, const Hu
   out.state = bits;
 }
 
-// A block past the picture's right or bottom edge that an MCU still holds: no AC and the DC
-// of the block before it, so a difference of zero.
-void CodeDummyBlock(const HuffmanCodes& dc, const HuffmanCodes& ac, BitWriter& out) {
-  PutBits(out.state, dc.code[0], dc.length[0]);
-  PutBits(out.state, ac.code[0], ac.length[0]);
-}
-
 struct Band {
   int firstRow = 0;
   int rows = 0;
-  // The first MCU's blocks in coding order, and which of them lie in the picture.
+  // The first MCU's blocks in coding order.
   std::vector<std::array<JCOEF, DCTSIZE2>> firstMcu;
-  std::vector<uint8_t> firstMcuReal;
   // The DC of the band's last block of each component, where the next band's first MCU
   // starts from.
   std::array<int, MAX_COMPONENTS> lastDc{};
@@ -205,7 +250,6 @@ struct Band {
 // to the recovery point skips no destructor.
 struct BandContext {
   jpeg_compress_struct compress;
-  jpeg_decompress_struct decompress;
   JpegErrorManager errors;
   unsigned char* compressed;  // from the library's memory destination, freed with free()
   unsigned long compressedSize;
@@ -236,6 +280,7 @@ bool ReadLayout(BandContext& context, const RasterImage& image, int quality,
     const jpeg_component_info& component = info.comp_info[ci];
     layout.h[ci] = component.h_samp_factor;
     layout.v[ci] = component.v_samp_factor;
+    layout.maxH = std::max(layout.maxH, component.h_samp_factor);
     layout.maxV = std::max(layout.maxV, component.v_samp_factor);
     layout.blocksInMcu += component.h_samp_factor * component.v_samp_factor;
     if (!DeriveCodes(info.dc_huff_tbl_ptrs[component.dc_tbl_no], layout.dc[ci]) ||
@@ -246,64 +291,48 @@ bool ReadLayout(BandContext& context, const RasterImage& image, int quality,
   return true;
 }
 
-// Codes the band's MCUs but the first, from the coefficients the library read back, and
-// keeps the first. Holds no object with a destructor: the library may jump out of it.
-void CodeMcus(jpeg_decompress_struct& info, jvirt_barray_ptr* arrays, const ScanLayout& layout,
-              Band& band) {
-  std::array<JBLOCKARRAY, MAX_COMPONENTS> rows{};
-  std::array<int, MAX_COMPONENTS> lastDc{};
-  size_t firstBlock = 0;
-  band.rest.Reserve(info.MCUs_per_row * info.MCU_rows_in_scan * layout.blocksInMcu * 16);
-  for (JDIMENSION mcuRow = 0; mcuRow < info.MCU_rows_in_scan; ++mcuRow) {
-    for (int ci = 0; ci < layout.components; ++ci) {
-      rows[ci] = (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info),
-                                                  arrays[ci], mcuRow * layout.v[ci],
-                                                  static_cast<JDIMENSION>(layout.v[ci]), FALSE);
-    }
-    for (JDIMENSION mcuColumn = 0; mcuColumn < info.MCUs_per_row; ++mcuColumn) {
-      const bool first = mcuRow == 0 && mcuColumn == 0;
-      band.rest.Reserve(layout.blocksInMcu * kMaxBlockBytes);
-      for (int ci = 0; ci < layout.components; ++ci) {
-        const jpeg_component_info& component = info.comp_info[ci];
-        for (int y = 0; y < layout.v[ci]; ++y) {
-          for (int x = 0; x < layout.h[ci]; ++x) {
-            const JDIMENSION blockRow = mcuRow * layout.v[ci] + y;
-            const JDIMENSION blockColumn = mcuColumn * layout.h[ci] + x;
-            const bool real = blockRow < component.height_in_blocks &&
-                              blockColumn < component.width_in_blocks;
-            const JCOEF* block = real ? rows[ci][y][blockColumn] : nullptr;
-            if (first) {
-              if (real) {
-                std::memcpy(band.firstMcu[firstBlock].data(), block, sizeof(JBLOCK));
-                lastDc[ci] = block[0];
-              }
-              band.firstMcuReal[firstBlock++] = real;
-            } else if (real) {
-              CodeBlock(block, lastDc[ci], layout.dc[ci], layout.ac[ci], band.rest);
-            } else {
-              CodeDummyBlock(layout.dc[ci], layout.ac[ci], band.rest);
-            }
-          }
-        }
-      }
+// What the band's compressor codes its MCUs with; its client data.
+struct BandCoding {
+  const ScanLayout* layout;
+  Band* band;
+  bool first;
+  std::array<int, MAX_COMPONENTS> lastDc;
+};
+
+// The compressor's entropy step: keeps the band's first MCU, codes the others.
+boolean CodeMcu(j_compress_ptr info, JBLOCKROW* blocks) {
+  BandCoding& coding = *static_cast<BandCoding*>(info->client_data);
+  for (int block = 0; block < info->blocks_in_MCU; ++block) {
+    const int ci = info->cur_comp_info[info->MCU_membership[block]]->component_index;
+    const JCOEF* coefficients = blocks[block][0];
+    if (coding.first) {
+      std::memcpy(coding.band->firstMcu[block].data(), coefficients, sizeof(JBLOCK));
+      coding.lastDc[ci] = coefficients[0];
+    } else {
+      CodeBlock(coefficients, coding.lastDc[ci], coding.layout->dc[ci], coding.layout->ac[ci],
+                coding.band->rest);
     }
   }
-  band.lastDc = lastDc;
+  coding.first = false;
+  return TRUE;
 }
 
-// Compresses the band with the writer's settings into memory and codes it from the
-// coefficients read back. The recovery point; holds no object with a destructor.
-bool CompressBand(BandContext& context, const RasterImage& image, int quality,
-                  const uint8_t* app1, size_t app1Length, const ScanLayout& layout, Band& band) {
+// Compresses the band with the writer's settings, its markers into memory and its MCUs
+// through CodeMcu. The recovery point; holds no object with a destructor.
+bool CompressBand(BandContext& context, BandCoding& coding, const RasterImage& image,
+                  int quality, const uint8_t* app1, size_t app1Length) {
   jpeg_compress_struct& compress = context.compress;
-  jpeg_decompress_struct& decompress = context.decompress;
+  Band& band = *coding.band;
   compress.err = InstallJpegErrorManager(context.errors);
-  decompress.err = compress.err;
   if (setjmp(context.errors.recovery) != 0) return Fail(band.failure, context.errors.message);
   jpeg_create_compress(&compress);
   jpeg_mem_dest(&compress, &context.compressed, &context.compressedSize);
   SetUp(compress, image.Width(), band.rows, image.Format(), quality);
   jpeg_start_compress(&compress, TRUE);
+  if (compress.entropy == nullptr || compress.entropy->encode_mcu == nullptr)
+    return Fail(band.failure, "JPEG compressor without an entropy encoder");
+  compress.client_data = &coding;
+  compress.entropy->encode_mcu = CodeMcu;
   if (app1Length > 0)
     jpeg_write_marker(&compress, kApp1Marker, app1, static_cast<unsigned int>(app1Length));
   while (compress.next_scanline < compress.image_height) {
@@ -313,19 +342,7 @@ bool CompressBand(BandContext& context, const RasterImage& image, int quality,
     jpeg_write_scanlines(&compress, &row, 1);
   }
   jpeg_finish_compress(&compress);
-
-  jpeg_create_decompress(&decompress);
-  jpeg_mem_src(&decompress, context.compressed, context.compressedSize);
-  jpeg_read_header(&decompress, TRUE);
-  jvirt_barray_ptr* arrays = jpeg_read_coefficients(&decompress);
-  if (decompress.num_components != layout.components || decompress.comps_in_scan != layout.components)
-    return Fail(band.failure, "JPEG band read back with another layout");
-  for (int ci = 0; ci < layout.components; ++ci) {
-    if (decompress.comp_info[ci].h_samp_factor != layout.h[ci] ||
-        decompress.comp_info[ci].v_samp_factor != layout.v[ci])
-      return Fail(band.failure, "JPEG band read back with another layout");
-  }
-  CodeMcus(decompress, arrays, layout, band);
+  band.lastDc = coding.lastDc;
   return true;
 }
 
@@ -359,9 +376,13 @@ void RunBand(const RasterImage& image, int quality, const uint8_t* app1, size_t 
   BandContext context{};
   try {
     band.firstMcu.resize(layout.blocksInMcu);
-    band.firstMcuReal.resize(layout.blocksInMcu);
-    band.coded = CompressBand(context, image, quality, withMarkers ? app1 : nullptr,
-                              withMarkers ? app1Length : 0, layout, band);
+    // The most the band's blocks can take: CodeMcu cannot grow the buffer.
+    const int64_t mcus = (int64_t{image.Width()} + 8 * layout.maxH - 1) / (8 * layout.maxH) *
+                         ((band.rows + 8 * layout.maxV - 1) / (8 * layout.maxV));
+    band.rest.Reserve(static_cast<size_t>(mcus * layout.blocksInMcu) * kMaxBlockBytes);
+    BandCoding coding{&layout, &band, true, {}};
+    band.coded = CompressBand(context, coding, image, quality, withMarkers ? app1 : nullptr,
+                              withMarkers ? app1Length : 0);
     if (band.coded) band.rest.Finish();
     if (band.coded && withMarkers &&
         !TakeMarkers(context.compressed, context.compressedSize, image.Height(), band.markers))
@@ -369,7 +390,6 @@ void RunBand(const RasterImage& image, int quality, const uint8_t* app1, size_t 
   } catch (const std::exception&) {
     band.coded = Fail(band.failure, "out of memory for the JPEG bands");
   }
-  jpeg_destroy_decompress(&context.decompress);
   jpeg_destroy_compress(&context.compress);
   std::free(context.compressed);
 }
@@ -381,13 +401,8 @@ void CodeFirstMcu(const ScanLayout& layout, const std::array<int, MAX_COMPONENTS
   band.first.Reserve(layout.blocksInMcu * kMaxBlockBytes);
   size_t block = 0;
   for (int ci = 0; ci < layout.components; ++ci) {
-    for (int i = 0; i < layout.h[ci] * layout.v[ci]; ++i, ++block) {
-      if (band.firstMcuReal[block]) {
-        CodeBlock(band.firstMcu[block].data(), lastDc[ci], layout.dc[ci], layout.ac[ci], band.first);
-      } else {
-        CodeDummyBlock(layout.dc[ci], layout.ac[ci], band.first);
-      }
-    }
+    for (int i = 0; i < layout.h[ci] * layout.v[ci]; ++i, ++block)
+      CodeBlock(band.firstMcu[block].data(), lastDc[ci], layout.dc[ci], layout.ac[ci], band.first);
   }
   band.first.Finish();
 }
@@ -454,6 +469,29 @@ bool WriteAll(std::FILE* file, const uint8_t* data, size_t size, std::string& re
   return true;
 }
 
+// Codes the band's first MCU from where the band above ended and places its bits after
+// that band's.
+void Place(const ScanLayout& layout, std::vector<Band>& bands, size_t index) {
+  Band& band = bands[index];
+  if (index == 0) {
+    CodeFirstMcu(layout, {}, band);
+    return;
+  }
+  const Band& above = bands[index - 1];
+  CodeFirstMcu(layout, above.lastDc, band);
+  band.start = above.start + above.first.Bits() + above.rest.Bits();
+}
+
+// The band's bytes (after the markers, for the first), its stuffed bytes then let go.
+bool WriteBand(std::FILE* file, std::vector<Band>& bands, size_t index, std::string& reason) {
+  Band& band = bands[index];
+  if (index == 0 && !WriteAll(file, band.markers.data(), band.markers.size(), reason))
+    return false;
+  if (!WriteAll(file, band.output.data(), band.output.size(), reason)) return false;
+  std::vector<uint8_t>().swap(band.output);
+  return true;
+}
+
 }  // namespace
 
 bool EncodeJpegInBands(std::FILE* file, const RasterImage& image, int quality,
@@ -476,8 +514,11 @@ bool EncodeJpegInBands(std::FILE* file, const RasterImage& image, int quality,
     bands[i].firstRow = static_cast<int>(i) * bandRows;
     bands[i].rows = std::min(bandRows, image.Height() - bands[i].firstRow);
   }
-  // The bands whose rows are final, as they become so.
+  // The bands whose rows are final, as they become so. While rows are still to come, the
+  // bands done are joined and written on this thread meanwhile; the last ones are stuffed
+  // through split.
   int ready = pending != nullptr ? 0 : image.Height();
+  size_t written = 0;
   for (size_t next = 0; next < bands.size();) {
     const int needed = bands[next].firstRow + bands[next].rows;
     if (ready < needed) {
@@ -490,23 +531,22 @@ bool EncodeJpegInBands(std::FILE* file, const RasterImage& image, int quality,
       const size_t band = next + static_cast<size_t>(i);
       RunBand(image, quality, app1, app1Length, layout, bands[band], band == 0);
     });
+    for (size_t band = next; band < end; ++band) {
+      if (!bands[band].coded) return Fail(reason, bands[band].failure);
+    }
     next = end;
+    if (next == bands.size()) break;
+    for (; written < next; ++written) {
+      Place(layout, bands, written);
+      StuffBand(bands, written);
+      if (!WriteBand(file, bands, written, reason)) return false;
+    }
   }
-  for (const Band& band : bands) {
-    if (!band.coded) return Fail(reason, band.failure);
-  }
-  uint64_t start = 0;
-  for (size_t i = 0; i < bands.size(); ++i) {
-    CodeFirstMcu(layout, i == 0 ? std::array<int, MAX_COMPONENTS>{} : bands[i - 1].lastDc,
-                 bands[i]);
-    bands[i].start = start;
-    start += bands[i].first.Bits() + bands[i].rest.Bits();
-  }
-  split(static_cast<int>(bands.size()), [&bands](int i) { StuffBand(bands, i); });
-
-  if (!WriteAll(file, bands[0].markers.data(), bands[0].markers.size(), reason)) return false;
-  for (const Band& band : bands) {
-    if (!WriteAll(file, band.output.data(), band.output.size(), reason)) return false;
+  for (size_t band = written; band < bands.size(); ++band) Place(layout, bands, band);
+  split(static_cast<int>(bands.size() - written),
+        [&bands, written](int i) { StuffBand(bands, written + static_cast<size_t>(i)); });
+  for (; written < bands.size(); ++written) {
+    if (!WriteBand(file, bands, written, reason)) return false;
   }
   const uint8_t end[2] = {0xFF, JPEG_EOI};
   return WriteAll(file, end, sizeof end, reason);
