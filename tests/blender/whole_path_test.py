@@ -10,39 +10,25 @@ report was written and that the module removed that run's texture file).
 Needs ORV_FRAMEBUFFER (Xvfb's -fbdir screen file) and ORV_TEST_FOLDER."""
 import os
 import struct
-import subprocess
 import sys
 import threading
-import time
 
 import bpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import support  # noqa: E402
 from support import check, module  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xsession import TIMEOUT, geometry, inside, wait_for, window_named, xdotool  # noqa: E402
 
 orv = support.orv_morvandel
 folder = os.environ["ORV_TEST_FOLDER"]
 framebuffer = os.environ["ORV_FRAMEBUFFER"]
-TIMEOUT = 90  # seconds for any one thing to appear on a loaded machine
 
 # The photograph: a wall in perspective on a grey ground, red on its left, blue on its right.
 PHOTO_SIZE = (480, 360)
 WALL = [(70, 50), (400, 80), (380, 310), (90, 290)]  # top left, top right, bottom right, bottom left
 RED, BLUE, GROUND = (220, 40, 30), (30, 60, 220), (90, 90, 90)
-
-
-def inside(quad, x, y):
-    sign = 0
-    for i in range(4):
-        (ax, ay), (bx, by) = quad[i], quad[(i + 1) % 4]
-        cross = (bx - ax) * (y - ay) - (by - ay) * (x - ax)
-        if cross != 0:
-            if sign == 0:
-                sign = 1 if cross > 0 else -1
-            elif (cross > 0) != (sign > 0):
-                return False
-    return True
 
 
 def photo_pixel(x, y):
@@ -52,31 +38,6 @@ def photo_pixel(x, y):
     bottom = ((WALL[3][0] + WALL[2][0]) / 2, (WALL[3][1] + WALL[2][1]) / 2)
     side = (bottom[0] - top[0]) * (y - top[1]) - (bottom[1] - top[1]) * (x - top[0])
     return RED if side > 0 else BLUE
-
-
-def xdotool(*arguments):
-    done = subprocess.run(["xdotool"] + [str(a) for a in arguments], capture_output=True, text=True)
-    return done.stdout.strip() if done.returncode == 0 else None
-
-
-def wait_for(condition, what):
-    deadline = time.monotonic() + TIMEOUT
-    while time.monotonic() < deadline:
-        found = condition()
-        if found:
-            return found
-        time.sleep(0.1)
-    raise TimeoutError("waited %d s for %s" % (TIMEOUT, what))
-
-
-def window_named(pattern):
-    found = xdotool("search", "--onlyvisible", "--name", pattern)
-    return found.split()[0] if found else None
-
-
-def geometry(window):
-    values = dict(line.split("=") for line in (xdotool("getwindowgeometry", "--shell", window) or "").split())
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
 def screen_rows(window):

@@ -25,14 +25,15 @@ import select
 import struct
 import subprocess
 import sys
-import time
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xsession import TIMEOUT, geometry, inside, wait_for, window_named, xdotool  # noqa: E402
 
 orv = sys.argv[1] if len(sys.argv) > 1 else "orv"
 folder = os.environ.get("ORV_TEST_FOLDER", ".")
 framebuffer = os.environ.get("ORV_FRAMEBUFFER", "")
 shots = os.path.join(folder, "shots")
-TIMEOUT = 90  # seconds for any one thing to appear on a loaded machine
 
 PHOTO_SIZE = (480, 360)
 WALL = [(70, 50), (400, 80), (380, 310), (90, 290)]  # top left, top right, bottom right, bottom left
@@ -48,19 +49,6 @@ def check(condition, what):
         failures.append(what)
         print("FAILED: " + what, flush=True)
     return condition
-
-
-def inside(quad, x, y):
-    sign = 0
-    for i in range(4):
-        (ax, ay), (bx, by) = quad[i], quad[(i + 1) % 4]
-        cross = (bx - ax) * (y - ay) - (by - ay) * (x - ax)
-        if cross != 0:
-            if sign == 0:
-                sign = 1 if cross > 0 else -1
-            elif (cross > 0) != (sign > 0):
-                return False
-    return True
 
 
 def photo_pixel(x, y):
@@ -106,38 +94,6 @@ def read_bmp(path):
         at = offset + (y if top_down else height - 1 - y) * stride + 3 * x
         return data[at + 2], data[at + 1], data[at]
     return width, height, pixel
-
-
-def xdotool(*arguments):
-    done = subprocess.run(["xdotool"] + [str(a) for a in arguments], capture_output=True, text=True)
-    return done.stdout.strip() if done.returncode == 0 else None
-
-
-def wait_for(condition, what, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        found = condition()
-        if found:
-            return found
-        time.sleep(0.05)
-    raise TimeoutError("waited %d s for %s" % (timeout, what))
-
-
-def window_named(pattern):
-    found = xdotool("search", "--onlyvisible", "--name", pattern)
-    return found.split()[0] if found else None
-
-
-def geometry(window):
-    """Where the window's client area lies on the screen (xdotool's position counts the
-    window manager's frame twice)."""
-    done = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True)
-    values = {}
-    for line in done.stdout.splitlines():
-        key, _, value = line.strip().partition(":")
-        values[key] = value.strip()
-    return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
-            int(values["Width"]), int(values["Height"]))
 
 
 class Screen:
