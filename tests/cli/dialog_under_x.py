@@ -247,6 +247,18 @@ class Dialog:
         return box(points) if len(points) > 200 else None
 
 
+def settled(dialog, what):
+    """The dialog's screen once two reads in a row agree: whatever was being drawn is done."""
+    last = [dialog.screen()]
+
+    def same():
+        now = dialog.screen()
+        agree = now.data == last[0].data
+        last[0] = now
+        return now if agree else None
+    return wait_for(same, what)
+
+
 def wait_for_change(dialog, rect, before, what):
     return wait_for(lambda: dialog.screen().crop(rect) != before, what)
 
@@ -301,15 +313,15 @@ def first_run(dialog, photo_path):
     xdotool("mousemove", "--sync", 5, 5)
     whole = geometry(dialog.window)
     frame = None
-    before = dialog.screen()
+    before = settled(dialog, "the dialog at rest")
     for _ in range(30):
         xdotool("key", "Tab")
-        # The key's effect: the screen changes (every stop shows its focus).
+        # The key's effect: the screen changes (every stop shows its focus), then rests.
         try:
             wait_for(lambda: dialog.screen().data != before.data, "the focus moving", 10)
         except TimeoutError:
             pass
-        after = dialog.screen()
+        after = settled(dialog, "the focus drawn")
         frame = focus_frame(before, after, whole)
         if frame:
             break
@@ -392,10 +404,10 @@ def second_run(dialog, normal):
     check(geometry(dialog.window)[2] >= 1590, "the next run opens maximised: %r" % (geometry(dialog.window),))
     xdotool("key", "super+m")
     try:
-        restored = wait_for(lambda: (lambda g: g if g[2] < 1590 else None)(geometry(dialog.window)),
-                            "the window restored")
+        wait_for(lambda: geometry(dialog.window)[2:] == normal[2:], "the window restored", 20)
     except TimeoutError:
-        restored = geometry(dialog.window)
+        pass
+    restored = geometry(dialog.window)
     check(restored[2:] == normal[2:], "restored to its normal size %r, not %r" % (normal[2:], restored[2:]))
     photo = wait_for(lambda: dialog.photo_box(dialog.screen()), "the photograph on the screen")
     dialog.screen().save("restored")
