@@ -114,6 +114,11 @@ JpegFixture Fixture(int components, J_COLOR_SPACE space, int h, int v, int rows,
   return f;
 }
 
+JpegFixture AdobeRgb(JpegFixture f) {
+  f.fileSpace = JCS_RGB;
+  return f;
+}
+
 JpegFixture Progressive(JpegFixture f) {
   f.progressive = true;
   return f;
@@ -164,6 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         BandCase{"yuv444_every_two_rows", Fixture(3, JCS_RGB, 1, 1, 2, 0), ""},
         BandCase{"yuv440_every_row", Fixture(3, JCS_RGB, 1, 2, 1, 0), ""},
         BandCase{"gray_every_row", Fixture(1, JCS_GRAYSCALE, 0, 0, 1, 0), ""},
+        BandCase{"adobe_rgb_every_row", AdobeRgb(Fixture(3, JCS_RGB, 0, 0, 1, 0)), ""},
         // 5 MCUs: the markers meet a row's start every 5 rows.
         BandCase{"yuv420_every_5_mcus", Fixture(3, JCS_RGB, 2, 2, 0, 5), "", false},
         // 4:4:4 rows of 26 MCUs: every 13 MCUs is two intervals a row.

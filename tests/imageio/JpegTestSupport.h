@@ -27,6 +27,9 @@ struct JpegFixture {
   int restartRows = 0;
   int restartInterval = 0;
   std::vector<uint8_t> app1;  // written after the JFIF marker where not empty
+  // The file's colour space where not the library's choice: JCS_RGB writes an Adobe marker
+  // and the components untransformed.
+  J_COLOR_SPACE fileSpace = JCS_UNKNOWN;
 };
 
 inline std::vector<uint8_t> EncodeWithLibrary(const JpegFixture& f) {
@@ -42,6 +45,7 @@ inline std::vector<uint8_t> EncodeWithLibrary(const JpegFixture& f) {
   info.input_components = f.components;
   info.in_color_space = f.space;
   jpeg_set_defaults(&info);
+  if (f.fileSpace != JCS_UNKNOWN) jpeg_set_colorspace(&info, f.fileSpace);
   jpeg_set_quality(&info, f.quality, TRUE);
   if (f.hSampling > 0) info.comp_info[0].h_samp_factor = f.hSampling;
   if (f.vSampling > 0) info.comp_info[0].v_samp_factor = f.vSampling;
