@@ -1,6 +1,7 @@
 #include "ui/qt/ViewPyramid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -150,6 +151,16 @@ void ViewPyramid::Filter(const Level& level, double scale, int x0, int y0, int w
     uchar* o = out + r * outStride;
     const uchar* line = band.data();
     int j = 0;
+    if (std::endian::native == std::endian::little && scale == 1.0) {
+      // Every weight is 0 (50 %, 25 % and so on): the pixels are only widened to 32 bits.
+      for (; j + 2 <= width; j += 2) {
+        uint64_t p0, p1;
+        std::memcpy(&p0, line + offsets[static_cast<size_t>(j)], 8);
+        std::memcpy(&p1, line + offsets[static_cast<size_t>(j) + 1], 8);
+        const uint64_t pair = (p0 & 0xffffffu) | ((p1 & 0xffffffu) << 32) | 0xff000000ff000000u;
+        std::memcpy(o + 4 * j, &pair, 8);
+      }
+    }
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(kWeightOne / 2);
