@@ -38,6 +38,11 @@ constexpr int kPlacedRows = 64;
 // rows of blocks (the chroma context above and below) cost against more.
 constexpr int kBandsPerThread = 2;
 
+// A decompressor's own rows for a frame as wide as the photograph, in rows of 3 bytes a
+// pixel for each row of the tallest MCU: its coefficient and sample rows with their
+// context (upsampled chroma, the spare row), well above the library's need.
+constexpr int64_t kWorkRowsPerBlockRow = 6;
+
 // The least a thread reads of the file, or scans of it, in one go.
 constexpr size_t kPieceBytes = size_t{1} << 20;
 
@@ -137,13 +142,23 @@ bool JpegBands::Plan(int descriptor, const jpeg_decompress_struct& info, const P
                                            std::to_string(unitRows) + " rows"
                                      : "too few rows of blocks");
 
-  // The file in memory, within the budget, with room for every band's buffers.
+  const int64_t units = endUnit - firstUnit;
+  const int64_t count = std::min<int64_t>(units, int64_t{threads.count} * kBandsPerThread);
+  const int64_t atOnce = std::min<int64_t>(count, threads.count);
+
+  // The file in memory and the decompressors at work at once, each with its rows of
+  // blocks, its colour rows and the band's rows, within what the picture leaves of the
+  // budget.
   struct stat status {};
   if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
     return Fail(reason, "the file cannot be read again");
   fileSize_ = static_cast<size_t>(status.st_size);
   if (static_cast<int64_t>(fileSize_) > memoryLeft / 2)
     return Fail(reason, "the file is too large to hold in memory");
+  const int64_t bandBytes =
+      int64_t{info.image_width} * 3 * (kPlacedRows + kWorkRowsPerBlockRow * mcuHeight);
+  if (bandBytes > (memoryLeft - static_cast<int64_t>(fileSize_)) / atOnce)
+    return Fail(reason, "not enough memory for the bands");
   file_.reset(new (std::nothrow) uint8_t[fileSize_ + 1]);
   if (file_ == nullptr) return Fail(reason, "not enough memory to hold the file");
   // Read in pieces on the threads: the copy from the page cache and the first touch of the
@@ -179,8 +194,6 @@ bool JpegBands::Plan(int descriptor, const jpeg_decompress_struct& info, const P
   bool context = false;
   for (int c = 0; c < info.num_components; ++c)
     context = context || info.comp_info[c].v_samp_factor < info.max_v_samp_factor;
-  const int64_t units = endUnit - firstUnit;
-  const int64_t count = std::min<int64_t>(units, int64_t{threads.count} * kBandsPerThread);
   const int64_t height = info.image_height;
   const int64_t unitHeight = unitRows * mcuHeight;
   bands_.clear();
@@ -211,8 +224,8 @@ bool JpegBands::Plan(int descriptor, const jpeg_decompress_struct& info, const P
   cropped_ = cropped;
   width_ = static_cast<int>(info.output_width);
   left_ = cropped ? cropLeft : 0;
-  // Each band's decompressor may take an equal share of what is left.
-  bandMemory_ = static_cast<long>((memoryLeft - static_cast<int64_t>(fileSize_)) / count);
+  // Each decompressor at work may take an equal share of what is left.
+  bandMemory_ = static_cast<long>((memoryLeft - static_cast<int64_t>(fileSize_)) / atOnce);
   return true;
 }
 
@@ -360,8 +373,9 @@ bool DecodeWithin(BandContext& context, const JpegBands::Span* spans, size_t cou
     if (cropLeft != static_cast<JDIMENSION>(left)) return false;
   }
   if (info.output_width != static_cast<JDIMENSION>(width)) return false;
-  JSAMPARRAY scratch = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                                 static_cast<JDIMENSION>(width) * 3 + 1, kPlacedRows);
+  JSAMPARRAY scratch = (*info.mem->alloc_sarray)(
+      reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, static_cast<JDIMENSION>(width) * 3 + 1,
+      output.target ? kRowsAtOnce : kPlacedRows);
   // The rows above the kept ones are decoded for the chroma their neighbours read, then
   // dropped.
   const JDIMENSION skipped = static_cast<JDIMENSION>(first - streamTop);
