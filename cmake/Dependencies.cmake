@@ -28,7 +28,9 @@ function(orv_library_soname out libraries pattern)
   set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
 endfunction()
 
-# The HEIF and WebP readers load these libraries when they first read such a file.
+# The TIFF, HEIF and WebP readers (and the TIFF writer) load these libraries when they first
+# read such a file.
+orv_library_soname(ORV_LIBTIFF_SONAME "${TIFF_LIBRARIES}" "^libtiff\\.")
 orv_library_soname(ORV_LIBHEIF_SONAME "${HEIF_LINK_LIBRARIES}" "^libheif\\.")
 orv_library_soname(ORV_LIBWEBP_SONAME "${WEBP_LINK_LIBRARIES}" "^libwebp\\.")
 orv_library_soname(ORV_LIBWEBPDEMUX_SONAME "${WEBP_LINK_LIBRARIES}" "^libwebpdemux\\.")

@@ -23,7 +23,7 @@ class TiffHandle {
   explicit TiffHandle(TIFF* tiff) : tiff_(tiff) {}
   ~TiffHandle() {
     if (tiff_ != nullptr) {
-      TIFFClose(tiff_);
+      Tiff().Close(tiff_);
     }
   }
   TiffHandle(const TiffHandle&) = delete;
@@ -51,21 +51,22 @@ bool FormatOfSamples(uint16_t samples, PixelFormat& format, std::string& reason)
 // Only interleaved 8-bit samples are taken; the library's decoded scanline must then be
 // exactly one table row, so no read can run past a row.
 bool HasInterleavedBytes(TIFF* tiff, uint32_t width, uint16_t samples, std::string& reason) {
+  const Libtiff& libtiff = Tiff();
   uint16_t bitsPerSample = 0;
   uint16_t planar = 0;
-  if (TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bitsPerSample) != 1 ||
+  if (libtiff.GetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bitsPerSample) != 1 ||
       bitsPerSample != 8) {
     return Fail(reason, "unsupported TIFF with " + std::to_string(bitsPerSample) +
                             "-bit samples (8-bit only)");
   }
-  if (TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar) != 1 ||
+  if (libtiff.GetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar) != 1 ||
       planar != PLANARCONFIG_CONTIG) {
     return Fail(reason, "unsupported TIFF with separate sample planes");
   }
-  if (TIFFIsTiled(tiff)) {
+  if (libtiff.IsTiled(tiff)) {
     return Fail(reason, "unsupported tiled TIFF (strips only)");
   }
-  if (TIFFScanlineSize64(tiff) != static_cast<uint64_t>(width) * samples) {
+  if (libtiff.ScanlineSize64(tiff) != static_cast<uint64_t>(width) * samples) {
     return Fail(reason, "unsupported TIFF row layout");
   }
   return true;
@@ -116,11 +117,12 @@ bool KeepsWholeStrip(uint16_t compression) {
 // stays within the decode budget.
 bool FileCanHoldPicture(TIFF* tiff, int descriptor, uint32_t width, uint32_t length,
                         uint16_t samples, std::string& reason) {
+  const Libtiff& libtiff = Tiff();
   struct stat status {};
   if (fstat(descriptor, &status) != 0) return FailWithErrno(reason, "cannot read the file's size");
   uint16_t compression = COMPRESSION_NONE;
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
-  if (!TIFFIsCODECConfigured(compression)) {
+  libtiff.GetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+  if (!libtiff.IsCODECConfigured(compression)) {
     return Fail(reason, "unsupported TIFF compression scheme " + std::to_string(compression));
   }
   const uint64_t bytes = uint64_t{width} * length * samples;
@@ -131,7 +133,7 @@ bool FileCanHoldPicture(TIFF* tiff, int descriptor, uint32_t width, uint32_t len
   uint64_t stripBytes = 0;
   if (KeepsWholeStrip(compression)) {
     uint32_t rowsPerStrip = length;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    libtiff.GetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
     stripBytes = uint64_t{width} * samples * std::min(rowsPerStrip, length);
   }
   if (bytes + stripBytes > static_cast<uint64_t>(kMaxDecodeBytes)) {
@@ -162,6 +164,8 @@ bool ReadTiff(const std::string& path, RasterImage& image, std::string& reason) 
 
 bool ReadTiff(const std::string& path, RasterImage& image, const TiffReadRequest& request,
               PhotoPart& part, std::string& reason) {
+  const Libtiff& libtiff = Tiff();
+  if (!libtiff.loaded) return Fail(reason, libtiff.failure);
   const int descriptor = OpenRegularFile(path, reason);
   if (descriptor < 0) {
     return false;
@@ -169,11 +173,11 @@ bool ReadTiff(const std::string& path, RasterImage& image, const TiffReadRequest
   TiffMessages messages;  // outlives the handle: closing may report too
   TIFFOpenOptions* options = KeepTiffMessages(messages);
   // Read, never mapped: a mapped file that shrinks under the reader kills the process.
-  if (options != nullptr) TIFFOpenOptionsSetMaxSingleMemAlloc(options, kLibraryAllocationLimit);
+  if (options != nullptr) libtiff.OpenOptionsSetMaxSingleMemAlloc(options, kLibraryAllocationLimit);
   TiffHandle handle(options != nullptr
-                        ? TIFFFdOpenExt(descriptor, path.c_str(), "rm", options)
+                        ? libtiff.FdOpenExt(descriptor, path.c_str(), "rm", options)
                         : nullptr);
-  TIFFOpenOptionsFree(options);
+  libtiff.OpenOptionsFree(options);
   TIFF* tiff = handle.get();
   if (tiff == nullptr) {
     close(descriptor);
@@ -181,14 +185,14 @@ bool ReadTiff(const std::string& path, RasterImage& image, const TiffReadRequest
   }
   uint32_t width = 0;
   uint32_t length = 0;
-  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length);
+  libtiff.GetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+  libtiff.GetField(tiff, TIFFTAG_IMAGELENGTH, &length);
   if (!WithinPixelCap(width, length, reason)) {
     return false;
   }
   uint16_t samples = 0;
   PixelFormat format = Rgb;
-  if (TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples) != 1) {
+  if (libtiff.GetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples) != 1) {
     samples = 1;  // the field's default
   }
   if (!FormatOfSamples(samples, format, reason)) {
@@ -210,7 +214,8 @@ bool ReadTiff(const std::string& path, RasterImage& image, const TiffReadRequest
   // A compressed strip is decoded from its first row: reading starts there, so strips above
   // the box are never decoded, and the rows of its strip above the box are dropped.
   uint32_t rowsPerStrip = 0;
-  if (TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) != 1 || rowsPerStrip == 0)
+  if (libtiff.GetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) != 1 ||
+      rowsPerStrip == 0)
     rowsPerStrip = length;
   const int first = static_cast<int>(box.top - box.top % std::min(rowsPerStrip, length));
   // Rows the library can decode in place are read straight into the image; the others go
@@ -233,7 +238,8 @@ bool ReadTiff(const std::string& path, RasterImage& image, const TiffReadRequest
     progress->Started(image, {box.left, box.top, part.photoWidth, part.photoHeight});
   for (int r = first; r < box.bottom; ++r) {
     uint8_t* target = r >= box.top ? table[rows - 1 - (r - box.top)] : nullptr;
-    if (TIFFReadScanline(tiff, direct ? target : spare.data(), static_cast<uint32_t>(r), 0) < 0) {
+    uint8_t* const row = direct ? target : spare.data();
+    if (libtiff.ReadScanline(tiff, row, static_cast<uint32_t>(r), 0) < 0) {
       return Fail(reason, messages.error[0] != '\0'
                               ? std::string(messages.error)
                               : "TIFF row " + std::to_string(r) + " cannot be read");

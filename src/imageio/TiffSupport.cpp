@@ -3,7 +3,27 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/SharedLibrary.h"
+
 namespace {
+
+struct LoadedLibtiff {
+  platform::SharedLibrary library{ORV_LIBTIFF_SONAME, platform::SharedLibrary::UnloadedWithThis};
+  Libtiff functions;
+
+  LoadedLibtiff() {
+    bool found = library.IsLoaded();
+#define ORV_TIFF_RESOLVE(name) found = found && library.Resolve("TIFF" #name, functions.name);
+    ORV_TIFF_FUNCTIONS(ORV_TIFF_RESOLVE)
+#undef ORV_TIFF_RESOLVE
+    functions.loaded = found;
+    if (!found) {
+      functions.failure =
+          std::string("TIFF images need " ORV_LIBTIFF_SONAME ", which cannot be loaded (") +
+          library.Error() + ")";
+    }
+  }
+};
 
 // The first error names the cause; later ones follow from it.
 int KeepError(TIFF*, void* data, const char*, const char* format, va_list arguments) {
@@ -20,11 +40,17 @@ int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 }  // namespace
 
+const Libtiff& Tiff() {
+  static const LoadedLibtiff libtiff;
+  return libtiff.functions;
+}
+
 TIFFOpenOptions* KeepTiffMessages(TiffMessages& messages) {
   messages.error[0] = '\0';
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  const Libtiff& libtiff = Tiff();
+  TIFFOpenOptions* options = libtiff.OpenOptionsAlloc();
   if (options == nullptr) return nullptr;
-  TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, &messages);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, &messages);
+  libtiff.OpenOptionsSetErrorHandlerExtR(options, KeepError, &messages);
+  libtiff.OpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, &messages);
   return options;
 }

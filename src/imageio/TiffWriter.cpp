@@ -10,31 +10,33 @@
 namespace {
 
 bool SetFields(TIFF* tiff, const RasterImage& image) {
+  const Libtiff& libtiff = Tiff();
   const bool fourChannel = image.Format() == FourChannel;
   const uint16_t samples = fourChannel ? 4 : 3;
   const uint16_t photometric = fourChannel ? PHOTOMETRIC_SEPARATED : PHOTOMETRIC_RGB;
-  return TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.Width())) == 1 &&
-         TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.Height())) == 1 &&
-         TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) == 1 &&
-         TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples) == 1 &&
-         TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric) == 1 &&
-         TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1) == 1 &&
-         TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE) == 1 &&
-         TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == 1 &&
-         TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) == 1;
+  return libtiff.SetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.Width())) == 1 &&
+         libtiff.SetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.Height())) == 1 &&
+         libtiff.SetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) == 1 &&
+         libtiff.SetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples) == 1 &&
+         libtiff.SetField(tiff, TIFFTAG_PHOTOMETRIC, photometric) == 1 &&
+         libtiff.SetField(tiff, TIFFTAG_ROWSPERSTRIP, 1) == 1 &&
+         libtiff.SetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE) == 1 &&
+         libtiff.SetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == 1 &&
+         libtiff.SetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) == 1;
 }
 
 bool WriteRows(TIFF* tiff, const RasterImage& image) {
+  const Libtiff& libtiff = Tiff();
   for (int r = 0; r < image.Height(); ++r) {
     // Uncompressed rows are copied out, never changed in place: the library's writable
     // parameter is only read.
     void* row = const_cast<uint8_t*>(image.PictureRow(r));
-    if (TIFFWriteScanline(tiff, row, static_cast<uint32_t>(r), 0) < 0) {
+    if (libtiff.WriteScanline(tiff, row, static_cast<uint32_t>(r), 0) < 0) {
       return false;
     }
   }
   // The directory is written here; a failure must not pass for success.
-  return TIFFFlush(tiff) == 1;
+  return libtiff.Flush(tiff) == 1;
 }
 
 }  // namespace
@@ -51,16 +53,18 @@ bool WriteTiff(const std::string& path, const RasterImage& image, std::string& r
     return Fail(reason, "TIFF cannot hold " + LayoutName(image.Format(), image.Depth()) +
                             " images");
   }
+  const Libtiff& libtiff = Tiff();
+  if (!libtiff.loaded) return Fail(reason, libtiff.failure);
   TiffMessages messages;  // the library's messages are not printed
   TIFFOpenOptions* options = KeepTiffMessages(messages);
-  TIFF* tiff = options != nullptr ? TIFFOpenExt(path.c_str(), "w", options) : nullptr;
-  TIFFOpenOptionsFree(options);
+  TIFF* tiff = options != nullptr ? libtiff.OpenExt(path.c_str(), "w", options) : nullptr;
+  libtiff.OpenOptionsFree(options);
   if (tiff == nullptr) {
     return FailWithErrno(reason, "cannot create the file");
   }
   const bool written = (SetFields(tiff, image) || Fail(reason, "TIFF fields cannot be set")) &&
                        (WriteRows(tiff, image) || FailWithErrno(reason, "writing the file failed"));
-  TIFFClose(tiff);
+  libtiff.Close(tiff);
   if (!written) {
     std::remove(path.c_str());
   }

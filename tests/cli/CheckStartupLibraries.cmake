@@ -1,11 +1,11 @@
-# orv and the module load libheif, libwebp's demuxer and OpenCV's core only when a job needs
+# orv and the module load libtiff, libheif, libwebp and OpenCV's core only when a job needs
 # them: neither binary lists them as needed, and `orv --help` and `orv info` of a JPEG load
 # none of them, while `orv texture` (the homography) does load OpenCV, so that a check that
 # has stopped seeing the loads cannot pass.
 #   cmake -DORV=<orv> -DMODULE=<module> -DSAMPLE=<orv_sample_photo> -DSCRATCH=<folder>
 #         -P CheckStartupLibraries.cmake
 cmake_minimum_required(VERSION 3.25)
-set(deferred "libheif|libwebpdemux|libopencv")
+set(deferred "libtiff|libheif|libwebp|libopencv")
 
 foreach(binary ${ORV} ${MODULE})
   execute_process(COMMAND objdump -p ${binary} OUTPUT_VARIABLE headers RESULT_VARIABLE rc)

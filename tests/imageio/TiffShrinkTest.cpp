@@ -1,8 +1,6 @@
 // A TIFF that shrinks after the reader has opened it (a photograph on a share being synced)
 // ends the load with false; it must not kill the process.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <tiffio.h>
 #include <unistd.h>
 
 #include <string>
@@ -11,29 +9,28 @@
 #include "CodecTestSupport.h"
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
+#include "imageio/RowProgress.h"
+#include "imageio/TiffCodec.h"
 
 using namespace codec_test;
 
 namespace {
 
-// The file the next scanline read empties first; empty while disarmed.
-std::string shrinkAtFirstRead;
-
-}  // namespace
-
-// Stands in for the library's scanline read in this test program: the reader has opened
-// the file and read its directory by the time it asks for the first row.
-extern "C" int TIFFReadScanline(TIFF* tiff, void* buffer, uint32_t row, uint16_t sample) {
-  using Read = int (*)(TIFF*, void*, uint32_t, uint16_t);
-  static const auto library = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "TIFFReadScanline"));
-  if (!shrinkAtFirstRead.empty()) {
-    if (truncate(shrinkAtFirstRead.c_str(), 0) != 0) return -1;
-    shrinkAtFirstRead.clear();
+// Empties the file when the reader starts on the rows: it has opened the file and read its
+// directory by then.
+class ShrinkAtStart : public DecodeProgress {
+ public:
+  explicit ShrinkAtStart(std::string path) : path_(std::move(path)) {}
+  void Started(const RasterImage&, const PhotoPart&) override {
+    shrunk_ = truncate(path_.c_str(), 0) == 0;
   }
-  return library(tiff, buffer, row, sample);
-}
+  void RowsDone(int) override {}
+  bool Shrunk() const { return shrunk_; }
 
-namespace {
+ private:
+  std::string path_;
+  bool shrunk_ = false;
+};
 
 TEST(TiffShrink, AFileEmptiedWhileReadEndsInFalse) {
   const ScratchFolder folder;
@@ -43,15 +40,16 @@ TEST(TiffShrink, AFileEmptiedWhileReadEndsInFalse) {
   Fill(picture, Pattern::Exact);
   CImageFile file;
   ASSERT_TRUE(file.Save(path, picture, FormatTiff, 100, 0));
-  MemoryImage whole;
-  ASSERT_TRUE(file.Load(path, whole, FormatTiff, 0));  // the stand-in passes reads through
 
   const child_process::Ending ending = child_process::Run([&] {
-    shrinkAtFirstRead = path;
+    ShrinkAtStart shrink(path);
+    TiffReadRequest request;
+    request.progress = &shrink;
     MemoryImage loaded;
-    CImageFile reader;
-    const bool read = reader.Load(path, loaded, FormatTiff, 0);
-    return shrinkAtFirstRead.empty() && !read ? 0 : 1;
+    PhotoPart part;
+    std::string reason;
+    const bool read = ReadTiff(path, loaded, request, part, reason);
+    return shrink.Shrunk() && !read ? 0 : 1;
   });
   EXPECT_TRUE(ending.exited) << "ended by signal " << ending.signal;
   EXPECT_EQ(ending.status, 0);
