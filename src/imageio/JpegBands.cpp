@@ -43,6 +43,10 @@ constexpr int kBandsPerThread = 2;
 // context (upsampled chroma, the spare row), well above the library's need.
 constexpr int64_t kWorkRowsPerBlockRow = 6;
 
+// The fewest rows of MCUs a band decodes for itself where it also decodes one above and
+// one below for the chroma: a band of 2 costs about twice its rows.
+constexpr int64_t kLeastRowsWithContext = 4;
+
 // The least a thread reads of the file, or scans of it, in one go.
 constexpr size_t kPieceBytes = size_t{1} << 20;
 
@@ -142,8 +146,16 @@ bool JpegBands::Plan(int descriptor, const jpeg_decompress_struct& info, const P
                                            std::to_string(unitRows) + " rows"
                                      : "too few rows of blocks");
 
+  // Where a component has fewer rows than the picture, the upsampling of a row at a band's
+  // edge reads the chroma row beyond it: such bands decode more than their own rows, and
+  // are given a few rows of MCUs at least.
+  bool context = false;
+  for (int c = 0; c < info.num_components; ++c)
+    context = context || info.comp_info[c].v_samp_factor < info.max_v_samp_factor;
   const int64_t units = endUnit - firstUnit;
-  const int64_t count = std::min<int64_t>(units, int64_t{threads.count} * kBandsPerThread);
+  const int64_t count = std::min<int64_t>(int64_t{threads.count} * kBandsPerThread,
+                                          context ? units * unitRows / kLeastRowsWithContext : units);
+  if (count < 2) return Fail(reason, "too few rows of blocks");
   const int64_t atOnce = std::min<int64_t>(count, threads.count);
 
   // The file in memory and the decompressors at work at once, each with its rows of
@@ -189,11 +201,6 @@ bool JpegBands::Plan(int descriptor, const jpeg_decompress_struct& info, const P
     return Fail(reason, std::to_string(intervals_.size()) + " restart intervals where " +
                             std::to_string(due) + " are due");
 
-  // Where a component has fewer rows than the picture, the upsampling of a row at a band's
-  // edge reads the chroma row beyond it.
-  bool context = false;
-  for (int c = 0; c < info.num_components; ++c)
-    context = context || info.comp_info[c].v_samp_factor < info.max_v_samp_factor;
   const int64_t height = info.image_height;
   const int64_t unitHeight = unitRows * mcuHeight;
   bands_.clear();

@@ -79,30 +79,30 @@ void ExpectSameLoad(const Load& serial, const Load& banded) {
   EXPECT_EQ(differing, 0) << "rows differ";
 }
 
-// Crop boxes at the photograph's edges and inside it (203 x 157 photographs).
+// Crop boxes at the photograph's edges and inside it (203 x 317 photographs).
 const PhotoRegion kRegions[] = {
     {},                    // the whole photograph
-    {0, 0, 203, 40},       // the top rows, every column
-    {0, 120, 203, 157},    // the bottom rows, the last row of blocks partial
-    {150, 100, 203, 157},  // the bottom-right corner
-    {0, 30, 45, 130},      // the left edge
-    {60, 33, 130, 97},     // inside
-    {10, 64, 190, 65},     // one row
+    {0, 0, 203, 120},      // the top rows, every column
+    {0, 190, 203, 317},    // the bottom rows, the last row of blocks partial
+    {150, 180, 203, 317},  // the bottom-right corner
+    {0, 30, 45, 250},      // the left edge
+    {60, 33, 130, 197},    // inside
+    {10, 164, 190, 165},   // one row
 };
 
 struct BandCase {
   const char* name;
   JpegFixture fixture;
   const char* reason;  // why the whole load stays on one thread; empty: decoded in bands
-  // Whether the parts of kRegions are decoded in bands too: not where they span fewer
-  // than two of the rows where the intervals line up.
-  bool partsInBands = true;
+  // Of the 12 loads of parts (6 regions, 2 thread counts), how many at least are decoded in
+  // bands: not those of too few rows of blocks.
+  int partsInBands = 0;
 };
 
 JpegFixture Fixture(int components, J_COLOR_SPACE space, int h, int v, int rows, int interval) {
   JpegFixture f;
   f.width = 203;
-  f.height = 157;
+  f.height = 317;
   f.components = components;
   f.space = space;
   f.hSampling = h;
@@ -140,6 +140,7 @@ TEST_P(JpegBandsTest, BandsGiveTheBytesOfOneThread) {
   const BandCase& c = GetParam();
   const std::string path = folder_.File("bands.jpg");
   WriteBytes(path, EncodeWithLibrary(c.fixture));
+  int partsInBands = 0;
   for (const PhotoRegion& region : kRegions) {
     SCOPED_TRACE(std::to_string(region.left) + "," + std::to_string(region.top) + "," +
                  std::to_string(region.right) + "," + std::to_string(region.bottom));
@@ -149,34 +150,41 @@ TEST_P(JpegBandsTest, BandsGiveTheBytesOfOneThread) {
       SCOPED_TRACE(count);
       DecodeThreads threads = ThreadsOf(count);
       ExpectSameLoad(serial, LoadJpeg(path, region, false, &threads));
-      if (region.IsEmpty() || c.partsInBands) {
+      if (region.IsEmpty()) {
         EXPECT_EQ(threads.oneThreadReason, c.reason);
+      } else {
+        partsInBands += threads.oneThreadReason.empty();
       }
     }
+  }
+  // Parts of a few rows of blocks stay on one thread; the others are cut into bands.
+  EXPECT_GE(partsInBands, c.partsInBands);
+  if (c.reason[0] != '\0') {
+    EXPECT_EQ(partsInBands, 0);
   }
   DecodeThreads one = ThreadsOf(1);
   ExpectSameLoad(LoadJpeg(path, {}, false, nullptr), LoadJpeg(path, {}, false, &one));
   EXPECT_EQ(one.oneThreadReason, "one thread");
 }
 
-// 203 x 157 at 4:2:0 is 13 x 10 MCUs of 16 x 16; at 4:4:4 and 4:2:2, 26 x 20 or 13 x 20 of 8
+// 203 x 317 at 4:2:0 is 13 x 20 MCUs of 16 x 16; at 4:4:4 and 4:2:2, 26 x 40 or 13 x 40 of 8
 // rows.
 INSTANTIATE_TEST_SUITE_P(
     Codings, JpegBandsTest,
     ::testing::Values(
-        BandCase{"yuv420_every_row", Fixture(3, JCS_RGB, 2, 2, 1, 0), ""},
-        BandCase{"yuv422_every_row", Fixture(3, JCS_RGB, 2, 1, 1, 0), ""},
-        BandCase{"yuv444_every_two_rows", Fixture(3, JCS_RGB, 1, 1, 2, 0), ""},
-        BandCase{"yuv440_every_row", Fixture(3, JCS_RGB, 1, 2, 1, 0), ""},
-        BandCase{"gray_every_row", Fixture(1, JCS_GRAYSCALE, 0, 0, 1, 0), ""},
-        BandCase{"adobe_rgb_every_row", AdobeRgb(Fixture(3, JCS_RGB, 0, 0, 1, 0)), ""},
+        BandCase{"yuv420_every_row", Fixture(3, JCS_RGB, 2, 2, 1, 0), "", 10},
+        BandCase{"yuv422_every_row", Fixture(3, JCS_RGB, 2, 1, 1, 0), "", 12},
+        BandCase{"yuv444_every_two_rows", Fixture(3, JCS_RGB, 1, 1, 2, 0), "", 12},
+        BandCase{"yuv440_every_row", Fixture(3, JCS_RGB, 1, 2, 1, 0), "", 10},
+        BandCase{"gray_every_row", Fixture(1, JCS_GRAYSCALE, 0, 0, 1, 0), "", 12},
+        BandCase{"adobe_rgb_every_row", AdobeRgb(Fixture(3, JCS_RGB, 0, 0, 1, 0)), "", 12},
         // 5 MCUs: the markers meet a row's start every 5 rows.
-        BandCase{"yuv420_every_5_mcus", Fixture(3, JCS_RGB, 2, 2, 0, 5), "", false},
+        BandCase{"yuv420_every_5_mcus", Fixture(3, JCS_RGB, 2, 2, 0, 5), "", 4},
         // 4:4:4 rows of 26 MCUs: every 13 MCUs is two intervals a row.
-        BandCase{"yuv444_half_rows", Fixture(3, JCS_RGB, 1, 1, 0, 13), ""},
-        // 11 MCUs meet a row's start every 11 rows: past the photograph's 10.
-        BandCase{"yuv420_every_11_mcus", Fixture(3, JCS_RGB, 2, 2, 0, 11),
-                 "its restart intervals line up with rows of blocks only every 11 rows"},
+        BandCase{"yuv444_half_rows", Fixture(3, JCS_RGB, 1, 1, 0, 13), "", 12},
+        // 23 MCUs meet a row's start every 23 rows: past the photograph's 20.
+        BandCase{"yuv420_every_23_mcus", Fixture(3, JCS_RGB, 2, 2, 0, 23),
+                 "its restart intervals line up with rows of blocks only every 23 rows"},
         BandCase{"no_markers", Fixture(3, JCS_RGB, 2, 2, 0, 0), "no restart markers"},
         BandCase{"progressive", Progressive(Fixture(3, JCS_RGB, 2, 2, 1, 0)), "progressive JPEG"},
         BandCase{"arithmetic", Arithmetic(Fixture(3, JCS_RGB, 2, 2, 1, 0)),
@@ -200,7 +208,7 @@ TEST(JpegBandsDamageTest, BrokenFilesEndAsOnOneThread) {
   ScratchFolder folder;
   const std::vector<uint8_t> good = EncodeWithLibrary(Fixture(3, JCS_RGB, 2, 2, 1, 0));
   const std::vector<size_t> markers = RestartMarkers(good);
-  ASSERT_EQ(markers.size(), 9u);
+  ASSERT_EQ(markers.size(), 19u);
   struct Damage {
     const char* name;
     std::vector<uint8_t> bytes;
