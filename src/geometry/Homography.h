@@ -35,8 +35,8 @@ struct PointD {
 // of the direct linear transform: the singular vector of the smallest singular value of
 // AtA, returned as the decomposition gives it (unit length, either sign; not scaled to
 // h(2,2) = 1, coordinates not conditioned). The integer variant forms the products of A
-// exactly in integers. False, h untouched, for n < 4, a failed decomposition or a result
-// that is not finite. Degenerate points (coincident, collinear) still give a unit vector.
+// exactly in integers. False, h untouched, for n < 4, a failed decomposition (also when the
+// shared object that holds it cannot be loaded) or a result that is not finite. Degenerate points (coincident, collinear) still give a unit vector.
 [[nodiscard]] bool EstimateHomography(const Point* source, const Point* destination, int n,
                                       Homography& h);
 [[nodiscard]] bool EstimateHomography(const PointD* source, const PointD* destination, int n,
