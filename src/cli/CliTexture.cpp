@@ -505,8 +505,9 @@ const CliCommand kTextureCommand = {
     "  --principal-point X,Y       where the optical axis meets the photograph, in its\n"
     "                              pixels (default: the centre; give it for a crop)\n"
     "  -j N                        build on N threads (default: the cores this process may\n"
-    "                              use), and decode a JPEG coded in restart intervals in\n"
-    "                              bands on them; the texture is the same at every N\n"
+    "                              use), encode a JPEG texture and decode a JPEG coded in\n"
+    "                              restart intervals in bands on them; the texture is the\n"
+    "                              same at every N\n"
     "  --verbose                   the Exif reader's diagnostics as notes, and with -j above\n"
     "                              1 why the photograph was decoded on one thread\n"
     "  --json                      print one JSON object instead of key: value lines\n",

@@ -125,29 +125,25 @@ struct ScanLayout {
   std::array<HuffmanCodes, MAX_COMPONENTS> ac{};
 };
 
-// Where coded bits go: a 64-bit word filled from the top, stored big-endian when full.
+// Where coded bits go: the bits not yet stored at the top of a 64-bit word, fewer than 8
+// between codes.
 struct BitState {
   uint64_t buffer = 0;
-  int free = 64;  // bits of buffer not yet filled
+  int count = 0;
   uint8_t* cursor = nullptr;
 };
 
-// The low `count` bits of `bits` (the rest zero), count 1 to 32; room for the word must be
-// reserved.
-inline void PutBits(BitState& state, uint64_t bits, int count) {
-  state.free -= count;
-  if (state.free >= 0) {
-    state.buffer = (state.buffer << count) | bits;
-    return;
-  }
-  // The word fills up with the top bits of `bits`; the others start the next word (the bits
-  // above them are shifted out before it is stored).
-  const uint64_t bigEndian =
-      __builtin_bswap64((state.buffer << (count + state.free)) | (bits >> -state.free));
+// The low `length` bits of `bits` (the rest zero), length 1 to 32; room for 8 bytes more must
+// be reserved. Without a branch: the word is stored each time and the cursor moves on by the
+// whole bytes in it.
+inline void PutBits(BitState& state, uint64_t bits, int length) {
+  state.count += length;
+  state.buffer |= bits << (64 - state.count);
+  const uint64_t bigEndian = __builtin_bswap64(state.buffer);
   std::memcpy(state.cursor, &bigEndian, sizeof bigEndian);
-  state.cursor += sizeof bigEndian;
-  state.free += 64;
-  state.buffer = bits;
+  state.cursor += state.count >> 3;
+  state.buffer <<= state.count & ~7;
+  state.count &= 7;
 }
 
 // Bits without byte stuffing, most significant first. Coding works on a copy of `state`,
@@ -167,15 +163,10 @@ class BitWriter {
   }
   // Writes out the bits still held, the last byte filled with zeros.
   void Finish() {
-    const int held = 64 - state.free;
-    bits_ = Size() * 8 + static_cast<uint64_t>(held);
-    if (held == 0) return;
+    bits_ = Size() * 8 + static_cast<uint64_t>(state.count);
+    if (state.count == 0) return;
     Reserve(8);
-    const uint64_t bigEndian = __builtin_bswap64(state.buffer << state.free);
-    std::memcpy(state.cursor, &bigEndian, sizeof bigEndian);
-    state.cursor += (held + 7) / 8;
-    state.buffer = 0;
-    state.free = 64;
+    PutBits(state, 0, 8 - state.count);
   }
   // After Finish.
   uint64_t Bits() const { return bits_; }
@@ -202,6 +193,24 @@ inline uint64_t ExtraBits(int value, int category) {
   return static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << category) - 1);
 }
 
+// For each value v in -2048..2047 at entry v + 2048: its extra bits above its category, in
+// 4 bits (every quantised coefficient of 8-bit samples, and every DC difference, is in range).
+struct Magnitudes {
+  uint16_t entry[4096];
+};
+constexpr Magnitudes MakeMagnitudes() {
+  Magnitudes table{};
+  for (int value = -2048; value < 2048; ++value) {
+    const int magnitude = value < 0 ? -value : value;
+    int category = 0;
+    while ((magnitude >> category) != 0) ++category;
+    const int extra = (value < 0 ? value - 1 : value) & ((1 << category) - 1);
+    table.entry[value + 2048] = static_cast<uint16_t>(extra << 4 | category);
+  }
+  return table;
+}
+constexpr Magnitudes kMagnitudes = MakeMagnitudes();
+
 // One block as the library's Huffman encoder codes it; lastDc becomes the block's DC.
 void CodeBlock(const JCOEF* block, int& lastDc, const HuffmanCodes& dc, const HuffmanCodes& ac,
                BitWriter& out) {
@@ -219,10 +228,17 @@ void CodeBlock(const JCOEF* block, int& lastDc, const HuffmanCodes& dc, const Hu
     int run = k - previous - 1;
     for (; run > 15; run -= 16) PutBits(bits, ac.code[0xF0], ac.length[0xF0]);
     const int value = block[kZigZag[k]];
-    category = Category(value);
+    uint64_t extra = 0;
+    if (value >= -2048 && value < 2048) {
+      const unsigned entry = kMagnitudes.entry[value + 2048];
+      category = static_cast<int>(entry & 15);
+      extra = entry >> 4;
+    } else {
+      category = Category(value);
+      extra = ExtraBits(value, category);
+    }
     const int symbol = (run << 4) + category;
-    PutBits(bits, (uint64_t{ac.code[symbol]} << category) | ExtraBits(value, category),
-            ac.length[symbol] + category);
+    PutBits(bits, (uint64_t{ac.code[symbol]} << category) | extra, ac.length[symbol] + category);
     previous = k;
   }
   if (previous != DCTSIZE2 - 1) PutBits(bits, ac.code[0], ac.length[0]);
