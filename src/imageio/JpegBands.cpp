@@ -171,6 +171,11 @@ bool JpegBands::Plan(int descriptor, const jpeg_decompress_struct& info, const P
       int64_t{info.image_width} * 3 * (kPlacedRows + kWorkRowsPerBlockRow * mcuHeight);
   if (bandBytes > (memoryLeft - static_cast<int64_t>(fileSize_)) / atOnce)
     return Fail(reason, "not enough memory for the bands");
+  // Every interval holds at least its marker's two bytes: a header claiming more than the
+  // file can hold is left to the decode on one thread before the file is read.
+  const int64_t due = CeilDiv(mcusPerRow * mcuRows, interval);
+  if (due > static_cast<int64_t>(fileSize_ / 2) + 1)
+    return Fail(reason, "the file is too short for its restart intervals");
   file_.reset(new (std::nothrow) uint8_t[fileSize_ + 1]);
   if (file_ == nullptr) return Fail(reason, "not enough memory to hold the file");
   // Read in pieces on the threads: the copy from the page cache and the first touch of the
@@ -191,11 +196,6 @@ bool JpegBands::Plan(int descriptor, const jpeg_decompress_struct& info, const P
     }
   });
   if (unread.load()) return Fail(reason, "the file cannot be read again");
-  // Every interval holds at least its marker's two bytes: a header claiming more than the
-  // file can hold is left to the decode on one thread before anything is kept of them.
-  const int64_t due = CeilDiv(mcusPerRow * mcuRows, interval);
-  if (due > static_cast<int64_t>(fileSize_ / 2) + 1)
-    return Fail(reason, "the file is too short for its restart intervals");
   if (!ReadHeader(reason) || !FindIntervals(threads, static_cast<size_t>(due), reason)) return false;
   if (static_cast<int64_t>(intervals_.size()) != due)
     return Fail(reason, std::to_string(intervals_.size()) + " restart intervals where " +
