@@ -336,7 +336,7 @@ constexpr int kMostLentThreads = 1024;
 
 // Decodes the group's photograph once, as much of it as its rows read, and makes each
 // row's texture from it. With a pool to lend, a JPEG coded in restart intervals is decoded
-// in bands on `lentThreads` of its threads.
+// in bands on `lentThreads` of its threads, and a JPEG texture encoded in bands on the pool.
 void RunGroup(const PhotoGroup& group, BatchOutput& output, std::atomic<bool>& stop,
               bool failFast, WorkerPool* lend, int lentThreads) {
   const TextureRequest& first = group.rows.front()->request;
@@ -362,6 +362,7 @@ void RunGroup(const PhotoGroup& group, BatchOutput& output, std::atomic<bool>& s
     threads = ThreadsOver(*lend);
     threads.count = lentThreads;
     run.Dialog().SetDecodeThreads(&threads);
+    run.Dialog().SetSaveSplitter(&threads.parallelFor);
   }
   CliMessageCapture opening;
   const int opened = run.OpenPhoto(first.photo, first.photoOptions, whole ? nullptr : &needed);
