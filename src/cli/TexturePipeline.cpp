@@ -208,6 +208,10 @@ class BuiltRows final : public EncodeRows {
     if (ready == rows_ && !final_()) return -1;
     return ready;
   }
+  int RowsReady() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int>(std::min<int64_t>(leading_ * kBandRows, rows_));
+  }
 
  private:
   std::function<bool()> final_;

@@ -530,14 +530,19 @@ bool EncodeJpegInBands(std::FILE* file, const RasterImage& image, int quality,
     bands[i].firstRow = static_cast<int>(i) * bandRows;
     bands[i].rows = std::min(bandRows, image.Height() - bands[i].firstRow);
   }
-  // The bands whose rows are final, as they become so. While rows are still to come, the
-  // bands done are joined and written on this thread meanwhile; the last ones are stuffed
-  // through split.
+  // The bands whose rows are final, as they become so. While the rows the next band needs
+  // are still being made, the bands done are joined and written on this thread meanwhile;
+  // the others are stuffed through split at the end.
   int ready = pending != nullptr ? 0 : image.Height();
   size_t written = 0;
   for (size_t next = 0; next < bands.size();) {
     const int needed = bands[next].firstRow + bands[next].rows;
     if (ready < needed) {
+      for (; written < next && pending->RowsReady() < needed; ++written) {
+        Place(layout, bands, written);
+        StuffBand(bands, written);
+        if (!WriteBand(file, bands, written, reason)) return false;
+      }
       ready = pending->WaitForRows(needed);
       if (ready < 0) return Fail(reason, "the image to write was not made");
     }
@@ -551,12 +556,6 @@ bool EncodeJpegInBands(std::FILE* file, const RasterImage& image, int quality,
       if (!bands[band].coded) return Fail(reason, bands[band].failure);
     }
     next = end;
-    if (next == bands.size()) break;
-    for (; written < next; ++written) {
-      Place(layout, bands, written);
-      StuffBand(bands, written);
-      if (!WriteBand(file, bands, written, reason)) return false;
-    }
   }
   for (size_t band = written; band < bands.size(); ++band) Place(layout, bands, band);
   split(static_cast<int>(bands.size() - written),

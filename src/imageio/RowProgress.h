@@ -28,4 +28,7 @@ class EncodeRows {
   // pixels, with how many leading rows do (at least `rows`); -1 when they never will, which
   // ends the save as failed.
   virtual int WaitForRows(int rows) = 0;
+  // How many leading rows hold their final pixels now, without waiting; 0 when not known.
+  // A writer that has other work does it while the rows it needs next are not there yet.
+  virtual int RowsReady() { return 0; }
 };
