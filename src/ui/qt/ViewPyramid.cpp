@@ -356,7 +356,7 @@ void ViewPyramid::FilterInto(const Level& level, double scale, int x, int y, int
 
 bool ViewPyramid::Draw(QPainter& painter, const DibImage& image, const ZoomView& view) const {
   const double zoom = view.Zoom();
-  if (!(zoom < 1.0) || !(zoom > 0) || image.Format() != Bgr || image.Depth() != Depth8u)
+  if (!(zoom <= 1.0) || !(zoom > 0) || image.Format() != Bgr || image.Depth() != Depth8u)
     return false;
   const PaintPlan plan = view.Plan();
   const Rect& d = plan.destination;

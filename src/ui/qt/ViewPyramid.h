@@ -12,8 +12,9 @@ class ZoomView;
 // again (each pixel the mean of a 2 x 2 block) down to a few pixels, made once for each
 // picture handed to the view; about a third more memory than the picture itself. A paint
 // at zoom z takes the nearest level that is not coarser than z and filters it bilinearly
-// to the screen, so that reductions show no moire; at and above 100 % the view keeps its
-// nearest-pixel drawing.
+// to the screen, so that reductions show no moire. At 100 % it copies the picture's own
+// pixels (what a nearest-pixel drawing shows there), so that they too are kept; above
+// 100 % the view keeps its nearest-pixel drawing.
 //
 // The filtered part last drawn is kept: a repaint of the same part at the same zoom (the
 // outline, the pointer and the loupe change far more often than the view) copies it, and
@@ -28,7 +29,7 @@ class ViewPyramid {
     spare_ = QImage();
   }
   // Draws what the view shows of the picture, in the view's client coordinates; false
-  // (nothing drawn) when the zoom is not a reduction or there is no picture.
+  // (nothing drawn) when the zoom is above 100 % or there is no picture.
   bool Draw(QPainter& painter, const DibImage& image, const ZoomView& view) const;
   int LevelCount() const { return static_cast<int>(levels_.size()); }
 

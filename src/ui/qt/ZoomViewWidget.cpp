@@ -223,7 +223,8 @@ void ZoomViewWidget::paintEvent(QPaintEvent*) {
       dc.FillSolid({0, bottom, all.right, all.bottom}, kWhite);
       dc.FillSolid({0, top, std::max(d.left, 0), bottom}, kWhite);
       dc.FillSolid({std::min(d.right, all.right), top, all.right, bottom}, kWhite);
-      // Reductions are filtered from the pyramid; 100 % and more stay nearest-pixel.
+      // Reductions are filtered from the pyramid, and 100 % is copied through it, which
+      // keeps what it showed for repaints; enlargements stay nearest-pixel.
       if (!pyramid_.Draw(painter, *image_, view_))
         image_->DrawClipped(dc, d.left, d.top, plan.x0, plan.y0, plan.x1, plan.y1, d.Width(),
                             d.Height());
