@@ -423,24 +423,32 @@ void CodeFirstMcu(const ScanLayout& layout, const std::array<int, MAX_COMPONENTS
   band.first.Finish();
 }
 
-// Bytes with a zero after each 0xFF, as the coded data of a scan has them.
+// Bytes with a zero after each 0xFF, as the coded data of a scan has them, into a buffer
+// with room for every byte stuffed.
 class StuffedWriter {
  public:
-  explicit StuffedWriter(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  explicit StuffedWriter(uint8_t* out) : out_(out) {}
   void Put(uint32_t bits, int count) {
     accumulator_ = (accumulator_ << count) | bits;
     pending_ += count;
     while (pending_ >= 8) {
       pending_ -= 8;
-      const auto byte = static_cast<uint8_t>(accumulator_ >> pending_);
-      bytes_.push_back(byte);
-      if (byte == 0xFF) bytes_.push_back(0);
+      PutByte(static_cast<uint8_t>(accumulator_ >> pending_));
     }
   }
+  // All the bits, eight bytes at a time: the bits held stay as many, shifted through.
   void PutAll(const BitWriter& bits) {
     const uint8_t* bytes = bits.Bytes();
     const uint64_t whole = bits.Bits() / 8;
-    for (uint64_t i = 0; i < whole; ++i) Put(bytes[i], 8);
+    uint64_t i = 0;
+    for (; i + 8 <= whole; i += 8) {
+      uint64_t next = 0;
+      std::memcpy(&next, bytes + i, sizeof next);
+      next = __builtin_bswap64(next);
+      PutWord(pending_ == 0 ? next : (accumulator_ << (64 - pending_)) | (next >> pending_));
+      accumulator_ = next;
+    }
+    for (; i < whole; ++i) Put(bytes[i], 8);
     const int left = static_cast<int>(bits.Bits() % 8);
     if (left > 0) Put(static_cast<uint32_t>(bytes[whole] >> (8 - left)), left);
   }
@@ -448,9 +456,27 @@ class StuffedWriter {
   void PadWithOnes() {
     if (pending_ > 0) Put((1u << (8 - pending_)) - 1, 8 - pending_);
   }
+  uint8_t* End() const { return out_; }
 
  private:
-  std::vector<uint8_t>& bytes_;
+  void PutByte(uint8_t byte) {
+    *out_++ = byte;
+    if (byte == 0xFF) *out_++ = 0;
+  }
+  // Eight bytes, most significant first; at once when none is 0xFF (none of the inverted
+  // word's bytes is zero).
+  void PutWord(uint64_t word) {
+    const uint64_t inverted = ~word;
+    if (((inverted - 0x0101010101010101u) & ~inverted & 0x8080808080808080u) == 0) {
+      const uint64_t bigEndian = __builtin_bswap64(word);
+      std::memcpy(out_, &bigEndian, sizeof bigEndian);
+      out_ += sizeof bigEndian;
+      return;
+    }
+    for (int shift = 56; shift >= 0; shift -= 8) PutByte(static_cast<uint8_t>(word >> shift));
+  }
+
+  uint8_t* out_;
   uint64_t accumulator_ = 0;
   int pending_ = 0;
 };
@@ -469,14 +495,15 @@ int BitBefore(const std::vector<Band>& bands, size_t band, uint64_t position) {
 // above in it) to the one before the byte it ends in; the last band also its last byte.
 void StuffBand(std::vector<Band>& bands, size_t index) {
   Band& band = bands[index];
-  band.output.reserve((band.first.Bits() + band.rest.Bits()) / 8 * 101 / 100 + 16);
-  StuffedWriter out(band.output);
+  band.output.resize(((band.first.Bits() + band.rest.Bits()) / 8 + 2) * 2);
+  StuffedWriter out(band.output.data());
   const int lead = static_cast<int>(band.start % 8);
   for (uint64_t position = band.start - lead; position < band.start; ++position)
     out.Put(static_cast<uint32_t>(BitBefore(bands, index, position)), 1);
   out.PutAll(band.first);
   out.PutAll(band.rest);
   if (index + 1 == bands.size()) out.PadWithOnes();
+  band.output.resize(static_cast<size_t>(out.End() - band.output.data()));
 }
 
 bool WriteAll(std::FILE* file, const uint8_t* data, size_t size, std::string& reason) {
