@@ -152,3 +152,44 @@ TEST(SmoothTexture, PinnedTexturesKeepTheirBytes) {
 }
 
 }  // namespace
+
+// Random outlines over small photographs (inside, across the edges, enlarged and reduced to
+// a few pixels, grey, three and four samples): the bytes of all of them together are pinned,
+// so that every branch of a faster build is held to the first release's arithmetic.
+TEST(SmoothTexture, RandomOutlinesKeepTheirBytes) {
+  uint32_t seed = 12345;
+  const auto next = [&seed](int below) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(below));
+  };
+  const PixelFormat formats[] = {Gray, Bgr, FourChannel};
+  uint64_t hash = 14695981039346656037ull;
+  int built = 0;
+  for (int round = 0; round < 60; ++round) {
+    const int pw = 40 + next(500), ph = 40 + next(400);
+    const PixelFormat format = formats[round % 3];
+    MemoryImage photo;
+    NoisePhoto(photo, pw, ph, format, static_cast<uint32_t>(round));
+    // A convex outline: a rotated, sheared box, partly off the photograph at times.
+    const double cx = next(pw + 1), cy = next(ph + 1);
+    const double rx = 5 + next(pw), ry = 5 + next(ph);
+    const double angle = next(628) / 100.0, skew = (next(60) - 30) / 100.0;
+    std::vector<Point> corners;
+    for (int k = 0; k < 4; ++k) {
+      const double a = angle + k * 1.5707963 + (k == 1 ? skew : 0);
+      corners.push_back({static_cast<int32_t>(std::lround(cx + rx * std::cos(a) * (1 + 0.2 * (k == 2)))),
+                         static_cast<int32_t>(std::lround(cy + ry * std::sin(a)))});
+    }
+    // Mostly reduced, from 1 x 1 up; every fifth enlarged.
+    const int side = round % 5 == 4 ? 600 : round % 2 ? 40 : 160;
+    const int w = 1 + next(side), h = 1 + next(side);
+    MemoryImage texture;
+    const bool ok = BuildSmoothTexture(photo, corners, w, h, texture);
+    hash = (hash ^ static_cast<uint64_t>(ok)) * 1099511628211ull;
+    if (!ok) continue;
+    ++built;
+    hash = (hash ^ PictureHash(texture)) * 1099511628211ull;
+  }
+  EXPECT_GT(built, 40);
+  EXPECT_EQ(hash, 0x131caa8747958d49ull) << std::hex << "0x" << hash;
+}
