@@ -9,8 +9,21 @@
 
 #include "geometry/Homography.h"
 #include "geometry/Rounding.h"
+#include "geometry/SmoothKernel.h"
 #include "geometry/TextureBuild.h"
 #include "geometry/TextureSampling.h"
+
+namespace smooth_kernel {
+namespace {
+#define ORV_SMOOTH_SHUFFLE 0
+#include "geometry/SmoothKernel.inc"
+#undef ORV_SMOOTH_SHUFFLE
+}  // namespace
+
+void AverageRunSse2(int bytesPerPixel, const Run& run, const LevelView& level, uint8_t* out) {
+  AverageRunFor(bytesPerPixel, run, level, out);
+}
+}  // namespace smooth_kernel
 
 namespace {
 
@@ -174,85 +187,6 @@ class Pyramid {
   std::vector<Level> levels_;
 };
 
-// Samples whose positions are worked out together: the divisions of a block run side by
-// side, and the pixel reads follow.
-constexpr int kBlock = 16;
-
-// The N bytes of a pixel as floats in the first N lanes, zeros in the others; reads no
-// byte beyond the pixel.
-template <int N>
-inline __m128 LoadPixel(const uint8_t* p) {
-  uint32_t bytes = 0;
-  if constexpr (N == 4) {
-    std::memcpy(&bytes, p, 4);
-  } else if constexpr (N == 3) {
-    uint16_t low;
-    std::memcpy(&low, p, 2);
-    bytes = low | uint32_t{p[2]} << 16;
-  } else {
-    for (int k = 0; k < N; ++k) bytes |= uint32_t{p[k]} << (8 * k);
-  }
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), zero);
-  return _mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero));
-}
-
-// Adds the bilinear samples of level `l` (scale 2^level, `inverse` = 1 / scale, exact) at
-// photograph positions (X[s] / Z[s], Y[s] / Z[s]), s < count, to the lanes of `sum` in
-// order of s, each channel in its own lane with the arithmetic of one channel alone;
-// nothing for a position off the photograph (a zero sample).
-template <int N>
-inline void AddSamples(const Pyramid<N>& p, const Level& l, double inverse, const double* X,
-                       const double* Y, const double* Z, int count, __m128& sum) {
-  double lxs[kBlock], lys[kBlock];
-  bool inside[kBlock];
-  const double tolerance = -texture_sampling::kEdgeTolerance;
-  const double width = p.width, height = p.height;
-  for (int s = 0; s < count; ++s) {
-    const double x = X[s] / Z[s], y = Y[s] / Z[s];
-    inside[s] = x >= tolerance && x < width && y >= tolerance && y < height;
-    // The level's pixel centres lie at 2^L X + (2^L - 1) / 2 of the photograph.
-    lxs[s] = std::max((std::max(x, 0.0) + 0.5) * inverse - 0.5, 0.0);
-    lys[s] = std::max((std::max(y, 0.0) + 0.5) * inverse - 0.5, 0.0);
-  }
-  // Clamped at the photograph's edges, then (only as a guard) to the window.
-  const int lastColumn = l.fullWidth - 1, lastRow = l.fullHeight - 1;
-  const auto column = [&l, lastColumn](int c) {
-    return std::clamp(std::min(c, lastColumn) - l.left, 0, l.width - 1);
-  };
-  const auto row = [&l, lastRow](int r) {
-    return std::clamp(std::min(r, lastRow) - l.top, 0, l.height - 1);
-  };
-  for (int s = 0; s < count; ++s) {
-    if (!inside[s]) continue;
-    const double lx = lxs[s], ly = lys[s];
-    const int fx = static_cast<int>(lx);
-    const int fy = static_cast<int>(ly);
-    const float u = static_cast<float>(lx - fx);
-    const float v = static_cast<float>(ly - fy);
-    int x0 = fx - l.left, x1 = x0 + 1, y0 = fy - l.top, y1 = y0 + 1;
-    // Away from the edges (nearly every sample) the clamps change nothing.
-    if (!(x0 >= 0 && x1 < l.width && fx < lastColumn && y0 >= 0 && y1 < l.height &&
-          fy < lastRow)) {
-      x0 = column(fx);
-      x1 = column(fx + 1);
-      y0 = row(fy);
-      y1 = row(fy + 1);
-    }
-    const uint8_t* a = l.rows[y0] + x0 * N;
-    const uint8_t* b = l.rows[y0] + x1 * N;
-    const uint8_t* c = l.rows[y1] + x0 * N;
-    const uint8_t* d = l.rows[y1] + x1 * N;
-    const float w00 = (1 - u) * (1 - v), w10 = u * (1 - v), w01 = (1 - u) * v, w11 = u * v;
-    // w00 a + w10 b + w01 c + w11 d, left to right, then added to the sum.
-    __m128 term = _mm_mul_ps(_mm_set1_ps(w00), LoadPixel<N>(a));
-    term = _mm_add_ps(term, _mm_mul_ps(_mm_set1_ps(w10), LoadPixel<N>(b)));
-    term = _mm_add_ps(term, _mm_mul_ps(_mm_set1_ps(w01), LoadPixel<N>(c)));
-    term = _mm_add_ps(term, _mm_mul_ps(_mm_set1_ps(w11), LoadPixel<N>(d)));
-    sum = _mm_add_ps(sum, term);
-  }
-}
-
 // Samples along one texture axis for a footprint `extent` level pixels long: rounded up.
 int SampleCount(double extent) {
   if (!(extent > 1 + kExtentSlack)) return 1;
@@ -311,60 +245,48 @@ inline Plan PlanAt(const Homography& m, int j, int i, int depth) {
   return PlanOf({std::hypot(xj, yj), std::hypot(xi, yi)}, depth);
 }
 
-// Averages the footprint of texture pixel (j, i) into out (N bytes): n x m samples at
-// texture positions (j - 1/2 + (a + 1/2) / n, i - 1/2 + (b + 1/2) / m), read on level
-// `level`.
-template <int N>
-void AverageFootprint(const Pyramid<N>& p, const Homography& m, int j, int i, int n, int rows,
-                      int level, uint8_t* out) {
-  const Level& l = p.At(level);
-  const double inverse = 1.0 / static_cast<double>(1 << level);
-  float sum[N] = {};
-  const double dj = 1.0 / n, di = 1.0 / rows;
-  const double j0 = j - 0.5 + dj / 2;
-  const double sx = m(0, 0) * dj, sy = m(1, 0) * dj, sz = m(2, 0) * dj;
-  double Xs[kBlock], Ys[kBlock], Zs[kBlock];
-  for (int b = 0; b < rows; ++b) {
-    const double ti = i - 0.5 + (b + 0.5) * di;
-    // X, Y and Z are linear along the sample row: step them.
-    double X = m(0, 0) * j0 + m(0, 1) * ti + m(0, 2);
-    double Y = m(1, 0) * j0 + m(1, 1) * ti + m(1, 2);
-    double Z = m(2, 0) * j0 + m(2, 1) * ti + m(2, 2);
-    __m128 row = _mm_setzero_ps();
-    for (int a = 0; a < n; a += kBlock) {
-      const int count = std::min(kBlock, n - a);
-      for (int s = 0; s < count; ++s) {
-        Xs[s] = X;
-        Ys[s] = Y;
-        Zs[s] = Z;
-        X += sx;
-        Y += sy;
-        Z += sz;
-      }
-      AddSamples<N>(p, l, inverse, Xs, Ys, Zs, count, row);
-    }
-    float rowSum[4];
-    _mm_storeu_ps(rowSum, row);
-    for (int k = 0; k < N; ++k) sum[k] += rowSum[k];
-  }
-  const float count = static_cast<float>(n) * rows;
-  for (int k = 0; k < N; ++k) {
-    const float mean = sum[k] / count + 0.5f;
-    out[k] = static_cast<uint8_t>(std::clamp(mean, 0.0f, 255.0f));
-  }
+// The kernel's view of a level.
+smooth_kernel::LevelView ViewOf(const Level& l) {
+  return {l.rows.data(), l.left, l.top, l.width, l.height, l.fullWidth, l.fullHeight};
 }
 
-// Texture rows [begin, end): every reduced pixel becomes its footprint's mean.
+using AverageRunFunction = void (*)(int, const smooth_kernel::Run&,
+                                    const smooth_kernel::LevelView&, uint8_t*);
+
+// Texture rows [begin, end): every reduced pixel becomes its footprint's mean, n x rows
+// samples at texture positions (j - 1/2 + (a + 1/2) / n, i - 1/2 + (b + 1/2) / rows) on
+// its plan's level; up to four neighbours with the same plan are averaged together.
 template <int N>
-void SmoothRows(const Pyramid<N>& p, const Homography& m, RasterImage& texture, int begin,
-                int end) {
+void SmoothRows(const Pyramid<N>& p, const Homography& m, AverageRunFunction average,
+                RasterImage& texture, int begin, int end) {
   const int w = texture.Width();
+  std::vector<Plan> plans(static_cast<size_t>(w));
+  std::vector<smooth_kernel::LevelView> views;
+  for (int level = 0; level <= p.Depth(); ++level) views.push_back(ViewOf(p.At(level)));
+  smooth_kernel::Run run;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) run.m[r][c] = m(r, c);
+  run.photoWidth = p.width;
+  run.photoHeight = p.height;
   for (int i = begin; i < end; ++i) {
     uint8_t* out = texture.PictureRow(i);
-    for (int j = 0; j < w; ++j) {
-      const Plan plan = PlanAt(m, j, i, p.Depth());
-      if (!plan.reduced) continue;  // the bilinear sample stands
-      AverageFootprint<N>(p, m, j, i, plan.n, plan.rows, plan.level, out + j * N);
+    for (int j = 0; j < w; ++j) plans[j] = PlanAt(m, j, i, p.Depth());
+    run.i = i;
+    for (int j = 0; j < w;) {
+      const Plan& plan = plans[j];
+      if (!plan.reduced) {  // the bilinear sample stands
+        ++j;
+        continue;
+      }
+      int count = 1;
+      while (count < 4 && j + count < w && plans[j + count] == plan) ++count;
+      run.j = j;
+      run.count = count;
+      run.n = plan.n;
+      run.rows = plan.rows;
+      run.inverse = 1.0 / static_cast<double>(1 << plan.level);
+      average(N, run, views[plan.level], out + j * N);
+      j += count;
     }
   }
 }
@@ -408,7 +330,7 @@ int DeepestLevel(const Homography& m, int w, int h, const RowSplitter* split) {
 
 template <int N>
 bool Smooth(const RasterImage& photo, const PhotoPart& part, const Homography& m,
-            RasterImage& texture, const RowSplitter* split) {
+            RasterImage& texture, const RowSplitter* split, AverageRunFunction average) {
   const int w = texture.Width(), h = texture.Height();
   const int depth = DeepestLevel(m, w, h, split);
   if (depth < 0) return true;  // nothing reduced: the bilinear texture stands
@@ -423,7 +345,7 @@ bool Smooth(const RasterImage& photo, const PhotoPart& part, const Homography& m
   window.bottom = std::min<int64_t>(window.bottom, int64_t{part.top} + photo.Height());
   if (window.right <= window.left || window.bottom <= window.top) return true;  // all zeros
   const Pyramid<N> pyramid(photo, part, window, depth, split);
-  SplitRows(split, h, [&](int begin, int end) { SmoothRows<N>(pyramid, m, texture, begin, end); });
+  SplitRows(split, h, [&](int begin, int end) { SmoothRows<N>(pyramid, m, average, texture, begin, end); });
   return true;
 }
 
@@ -454,6 +376,18 @@ PhotoRegion SmoothReadRegion(const std::vector<Point>& orderedCorners, int w, in
 bool BuildSmoothTexture(const RasterImage& photo, const std::vector<Point>& orderedCorners, int w,
                         int h, RasterImage& texture, const PhotoPart* part,
                         const RowSplitter* split) {
+  return smooth_kernel::BuildSmoothTextureOn(texture_sampling::DefaultPath(), photo,
+                                             orderedCorners, w, h, texture, part, split);
+}
+
+bool smooth_kernel::BuildSmoothTextureOn(texture_sampling::Path path, const RasterImage& photo,
+                                         const std::vector<Point>& orderedCorners, int w, int h,
+                                         RasterImage& texture, const PhotoPart* part,
+                                         const RowSplitter* split) {
+  const AverageRunFunction average =
+      path == texture_sampling::Path::Avx2 && texture_sampling::Avx2Available()
+          ? smooth_kernel::AverageRunAvx2
+          : smooth_kernel::AverageRunSse2;
   if (!BuildFinalTexture(photo, orderedCorners, w, h, texture, part, split)) return false;
   w = texture.Width();
   h = texture.Height();
@@ -465,11 +399,11 @@ bool BuildSmoothTexture(const RasterImage& photo, const std::vector<Point>& orde
   try {
     switch (photo.BytesPerPixel()) {
       case 1:
-        return Smooth<1>(photo, held, m, texture, split);
+        return Smooth<1>(photo, held, m, texture, split, average);
       case 3:
-        return Smooth<3>(photo, held, m, texture, split);
+        return Smooth<3>(photo, held, m, texture, split, average);
       case 4:
-        return Smooth<4>(photo, held, m, texture, split);
+        return Smooth<4>(photo, held, m, texture, split, average);
       default:
         return false;
     }

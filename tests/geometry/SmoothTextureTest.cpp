@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "geometry/SmoothKernel.h"
 #include "geometry/SmoothTexture.h"
 #include "geometry/TextureBuild.h"
 #include "image/MemoryImage.h"
@@ -111,9 +112,16 @@ struct PinnedCase {
   uint64_t hash;  // the texture's bytes as first released
 };
 
-// The textures of these outlines are pinned: a faster build must give the same bytes, also
-// from a part of the photograph that holds the region the build reads, and with its rows
-// shared out in any order.
+// The kernels the build can run on: the plain one, and the AVX2 one where the processor has it.
+std::vector<texture_sampling::Path> Paths() {
+  std::vector<texture_sampling::Path> paths = {texture_sampling::Path::Scalar};
+  if (texture_sampling::Avx2Available()) paths.push_back(texture_sampling::Path::Avx2);
+  return paths;
+}
+
+// The textures of these outlines are pinned: a faster build must give the same bytes, on
+// every kernel, also from a part of the photograph that holds the region the build reads,
+// and with its rows shared out in any order.
 TEST(SmoothTexture, PinnedTexturesKeepTheirBytes) {
   const PinnedCase cases[] = {
       {"reduced_8x", 1201, 901, Bgr, {{100, 80}, {1100, 140}, {1050, 820}, {130, 860}}, 130, 100, 0x5d2fe31d029b1981ull},
@@ -132,6 +140,11 @@ TEST(SmoothTexture, PinnedTexturesKeepTheirBytes) {
     MemoryImage texture;
     ASSERT_TRUE(BuildSmoothTexture(photo, c.corners, c.w, c.h, texture));
     EXPECT_EQ(PictureHash(texture), c.hash) << std::hex << "0x" << PictureHash(texture);
+    for (const texture_sampling::Path path : Paths()) {
+      MemoryImage onPath;
+      ASSERT_TRUE(smooth_kernel::BuildSmoothTextureOn(path, photo, c.corners, c.w, c.h, onPath));
+      EXPECT_EQ(PictureHash(onPath), c.hash) << static_cast<int>(path);
+    }
 
     const PhotoRegion region =
         SmoothReadRegion(c.corners, c.w, c.h, c.photoWidth, c.photoHeight);
@@ -163,7 +176,8 @@ TEST(SmoothTexture, RandomOutlinesKeepTheirBytes) {
     return static_cast<int>((seed >> 8) % static_cast<uint32_t>(below));
   };
   const PixelFormat formats[] = {Gray, Bgr, FourChannel};
-  uint64_t hash = 14695981039346656037ull;
+  const std::vector<texture_sampling::Path> paths = Paths();
+  std::vector<uint64_t> hashes(paths.size(), 14695981039346656037ull);
   int built = 0;
   for (int round = 0; round < 60; ++round) {
     const int pw = 40 + next(500), ph = 40 + next(400);
@@ -183,13 +197,17 @@ TEST(SmoothTexture, RandomOutlinesKeepTheirBytes) {
     // Mostly reduced, from 1 x 1 up; every fifth enlarged.
     const int side = round % 5 == 4 ? 600 : round % 2 ? 40 : 160;
     const int w = 1 + next(side), h = 1 + next(side);
-    MemoryImage texture;
-    const bool ok = BuildSmoothTexture(photo, corners, w, h, texture);
-    hash = (hash ^ static_cast<uint64_t>(ok)) * 1099511628211ull;
-    if (!ok) continue;
-    ++built;
-    hash = (hash ^ PictureHash(texture)) * 1099511628211ull;
+    for (size_t p = 0; p < paths.size(); ++p) {
+      MemoryImage texture;
+      const bool ok = smooth_kernel::BuildSmoothTextureOn(paths[p], photo, corners, w, h, texture);
+      uint64_t& hash = hashes[p];
+      hash = (hash ^ static_cast<uint64_t>(ok)) * 1099511628211ull;
+      if (!ok) continue;
+      built += p == 0;
+      hash = (hash ^ PictureHash(texture)) * 1099511628211ull;
+    }
   }
   EXPECT_GT(built, 40);
-  EXPECT_EQ(hash, 0x131caa8747958d49ull) << std::hex << "0x" << hash;
+  for (size_t p = 0; p < paths.size(); ++p)
+    EXPECT_EQ(hashes[p], 0x131caa8747958d49ull) << static_cast<int>(paths[p]) << std::hex << " 0x" << hashes[p];
 }

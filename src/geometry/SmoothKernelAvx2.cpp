@@ -1,0 +1,27 @@
+// The smooth build's kernel for AVX2: the plain kernel's operations four lanes at a time
+// and byte shuffles for the pixel reads (built for AVX2 without FMA, so nothing is fused).
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "geometry/SmoothKernel.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace smooth_kernel {
+
+namespace {
+#define ORV_SMOOTH_SHUFFLE 1
+#include "geometry/SmoothKernel.inc"
+#undef ORV_SMOOTH_SHUFFLE
+}  // namespace
+
+void AverageRunAvx2(int bytesPerPixel, const Run& run, const LevelView& level, uint8_t* out) {
+  AverageRunFor(bytesPerPixel, run, level, out);
+}
+
+}  // namespace smooth_kernel
+
+#pragma GCC pop_options
