@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "HeapBound.h"
 #include "MemoryFile.h"
@@ -63,6 +65,51 @@ void CompareWithBands(const char* path, size_t size) {
 }  // namespace
 #endif
 
+#ifdef ORV_FUZZ_PNG_SPLIT
+namespace {
+
+// The input loaded with a second thread lent, whole and in a part the input's length picks,
+// beside the load without: a plain file is then inflated and unfiltered on two threads, and
+// anything else left to the library's reader, so the loads must end alike, the same failure
+// or the same bytes, in the picture's own layout and as the dialog asks for it.
+void CompareWithSplit(const char* path, size_t size) {
+  const PhotoRegion regions[] = {{}, {static_cast<int32_t>(size % 61), static_cast<int32_t>(size % 53),
+                                      static_cast<int32_t>(size % 61) + 70,
+                                      static_cast<int32_t>(size % 53) + 45}};
+  const int flags = size % 3 == 0 ? 0 : LoadPreferBgr | LoadFlattenPng;
+  for (const PhotoRegion& region : regions) {
+    MemoryImage serial;
+    CImageFile one;
+    one.SetDecodeRegion(region, false);
+    const bool serialLoaded = one.Load(path, serial, ORV_FUZZ_FORMAT, flags);
+    DecodeThreads threads;
+    threads.count = 2;
+    threads.alongside = [](const std::function<void()>& first, const std::function<void()>& second) {
+      std::thread beside(second);
+      first();
+      beside.join();
+      return true;
+    };
+    MemoryImage split;
+    CImageFile lent;
+    lent.SetDecodeRegion(region, false);
+    lent.SetDecodeThreads(&threads);
+    const bool splitLoaded = lent.Load(path, split, ORV_FUZZ_FORMAT, flags);
+    if (serialLoaded != splitLoaded || one.FailureReason() != lent.FailureReason()) __builtin_trap();
+    if (!serialLoaded) continue;
+    if (serial.Width() != split.Width() || serial.Height() != split.Height() ||
+        serial.Format() != split.Format() || one.LoadedPart().left != lent.LoadedPart().left ||
+        one.LoadedPart().top != lent.LoadedPart().top)
+      __builtin_trap();
+    const size_t rowBytes = static_cast<size_t>(serial.Width()) * serial.BytesPerPixel();
+    for (int y = 0; y < serial.Height(); ++y)
+      if (std::memcmp(serial.PictureRow(y), split.PictureRow(y), rowBytes) != 0) __builtin_trap();
+  }
+}
+
+}  // namespace
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static MemoryFile file;
   if (!file.Hold(data, size)) return 0;
@@ -84,6 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 #ifdef ORV_FUZZ_BANDS
   CompareWithBands(file.Path().c_str(), size);
+#endif
+#ifdef ORV_FUZZ_PNG_SPLIT
+  CompareWithSplit(file.Path().c_str(), size);
 #endif
   heap_bound::Check(start);
   return 0;

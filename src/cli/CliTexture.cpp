@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "CliCommands.h"
@@ -249,6 +251,20 @@ DecodeThreads ThreadsOver(WorkerPool& pool) {
   };
   // A JPEG load replaces it with its own word.
   threads.oneThreadReason = "not a JPEG";
+  if (pool.ThreadCount() > 1) {
+    threads.alongside = [](const std::function<void()>& first,
+                           const std::function<void()>& second) {
+      std::thread beside;
+      try {
+        beside = std::thread(second);
+      } catch (const std::system_error&) {
+        return false;
+      }
+      first();
+      beside.join();
+      return true;
+    };
+  }
   return threads;
 }
 

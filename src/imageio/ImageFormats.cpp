@@ -52,6 +52,7 @@ bool ReadPngFile(const std::string& path, RasterImage& image, CImageFile& file, 
   request.flatten = (flags & LoadFlattenPng) != 0;
   request.region = file.DecodeRegion();
   request.progress = file.Progress();
+  request.threads = file.LentThreads();
   return ReadPng(path, image, file, request, part, reason);
 }
 

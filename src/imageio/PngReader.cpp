@@ -10,9 +10,11 @@
 
 #include "files/RegularFile.h"
 #include "imageio/CodecLimits.h"
+#include "imageio/DecodeThreads.h"
 #include "imageio/FailureReason.h"
 #include "imageio/ImageCodec.h"
 #include "imageio/PngCodec.h"
+#include "imageio/PngSplitDecode.h"
 #include "imageio/PngSupport.h"
 #include "imageio/RowProgress.h"
 
@@ -258,6 +260,26 @@ bool ReadPng(const std::string& path, RasterImage& image, const ImageCodec& code
   context.file = OpenRegularStream(path, reason);
   if (context.file == nullptr) {
     return false;
+  }
+  if (request.threads != nullptr) {
+    PngSplitResult split = PngSplitResult::Unsuitable;
+    try {
+      split = DecodePngSplit(context.file, image, codec, request, *request.threads, part, reason);
+    } catch (const std::bad_alloc&) {
+      split = request.progress != nullptr ? PngSplitResult::Failed : PngSplitResult::Unsuitable;
+      reason = "not enough memory";
+    }
+    if (split != PngSplitResult::Unsuitable) {
+      std::fclose(context.file);
+      if (split == PngSplitResult::Decoded) request.threads->oneThreadReason.clear();
+      return split == PngSplitResult::Decoded;
+    }
+    // Anything out of the ordinary is read by the library from the start.
+    std::fclose(context.file);
+    context.file = OpenRegularStream(path, reason);
+    if (context.file == nullptr) {
+      return false;
+    }
   }
   context.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context.error, KeepPngError,
                                        IgnorePngWarning);

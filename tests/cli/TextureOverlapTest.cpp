@@ -198,12 +198,28 @@ TEST_F(TextureOverlapTest, DamagedPhotographsAndFailuresReportAsTheOneThreadRunD
     std::ofstream cut(folder_ + "/header.jpg", std::ios::binary);
     cut.write(whole.data(), 2000);
   }
+  // A PNG cut short, and one whose last chunk's CRC is wrong, found only after its rows
+  // were handed on.
+  const std::string png = ReadTextFile(folder_ + "/photo.png");
+  {
+    std::ofstream cut(folder_ + "/cut.png", std::ios::binary);
+    cut.write(png.data(), static_cast<std::streamsize>(png.size() * 2 / 3));
+    std::string badEnd = png;
+    badEnd[badEnd.size() - 1] ^= 1;
+    std::ofstream end(folder_ + "/bad-end.png", std::ios::binary);
+    end.write(badEnd.data(), static_cast<std::streamsize>(badEnd.size()));
+  }
+  const std::vector<std::string> toTheBottom = {"10,10", "1500,20", "1590,1199", "5,1199"};
   struct Case {
     const char* photo;
     std::vector<std::string> corners;
     std::string out;
   };
   const std::vector<Case> cases = {
+      {"cut.png", Wall(), folder_ + "/cut-png-out.jpg"},
+      {"cut.png", toTheBottom, folder_ + "/cut-png-bottom.jpg"},
+      {"bad-end.png", toTheBottom, folder_ + "/bad-end-out.jpg"},
+      {"bad-end.png", {"0,0", "1599,0", "1599,1199", "0,1199"}, folder_ + "/bad-end-whole.jpg"},
       {"cut.jpg", Wall(), folder_ + "/cut-out.jpg"},
       {"header.jpg", Wall(), folder_ + "/header-out.jpg"},
       {"photo.jpg", {"0,0", "1600,0", "1599,1199", "0,1199"}, folder_ + "/outside.jpg"},

@@ -1,0 +1,400 @@
+#include "imageio/PngSplitDecode.h"
+
+#include <sys/stat.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "imageio/CodecLimits.h"
+#include "imageio/DecodeThreads.h"
+#include "imageio/FailureReason.h"
+#include "imageio/ImageCodec.h"
+#include "imageio/PngCodec.h"
+#include "imageio/RowProgress.h"
+
+namespace {
+
+// The library reader's bounds (PngReader.cpp): a side of at most a million pixels, at most
+// 8 MB for a chunk other than IDAT and 1000 such chunks.
+constexpr uint32_t kMostPixelsPerSide = 1000000;
+constexpr uint32_t kMostChunkBytes = 8000000;
+constexpr int kMostChunks = 1000;
+// Rows decoded between two reports of the progress, as the library's reader reports them.
+constexpr int kProgressRows = 16;
+// The ring of inflated rows: about a megabyte, at least 4 rows.
+constexpr size_t kRingBytes = size_t{1} << 20;
+constexpr size_t kLeastRingRows = 4;
+
+constexpr uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+
+uint32_t BigEndian32(const uint8_t* bytes) {
+  return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
+         uint32_t{bytes[3]};
+}
+
+uint32_t ChunkName(const char (&name)[5]) {
+  return BigEndian32(reinterpret_cast<const uint8_t*>(name));
+}
+
+const uint32_t kIhdr = ChunkName("IHDR");
+const uint32_t kIdat = ChunkName("IDAT");
+const uint32_t kIend = ChunkName("IEND");
+const uint32_t kTrns = ChunkName("tRNS");
+
+bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The file's chunks read whole, each checked against the file's size and its CRC.
+class ChunkReader {
+ public:
+  ChunkReader(std::FILE* file, uint64_t size) : file_(file), left_(size) {}
+
+  bool Read(void* to, size_t bytes) {
+    if (bytes > left_ || std::fread(to, 1, bytes, file_) != bytes) return false;
+    left_ -= bytes;
+    return true;
+  }
+  // The next chunk into `data`; false on a short file, a length over `most` or the file's
+  // rest, a name of other than letters, or a CRC that does not match.
+  bool Next(uint32_t& name, std::vector<uint8_t>& data, uint32_t most) {
+    uint8_t head[8];
+    if (!Read(head, sizeof head)) return false;
+    const uint32_t length = BigEndian32(head);
+    name = BigEndian32(head + 4);
+    if (length > most || uint64_t{length} + 4 > left_) return false;
+    for (int i = 4; i < 8; ++i)
+      if (!IsLetter(head[i])) return false;
+    data.resize(length);
+    uint8_t crc[4];
+    if (!Read(data.data(), length) || !Read(crc, sizeof crc)) return false;
+    uLong sum = crc32(0L, head + 4, 4);
+    // (zlib takes a null buffer, which an empty vector may give, as asking for the start.)
+    if (length > 0) sum = crc32(sum, data.data(), static_cast<uInt>(length));
+    return sum == BigEndian32(crc);
+  }
+
+ private:
+  std::FILE* file_;
+  uint64_t left_;
+};
+
+// An ancillary chunk the reader may pass over: one whose data cannot change the picture.
+bool Ignorable(uint32_t name) {
+  const bool ancillary = ((name >> 24) & 0x20) != 0;
+  const bool reservedBitClear = ((name >> 8) & 0x20) == 0;
+  return ancillary && reservedBitClear && name != kTrns;
+}
+
+struct Header {
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+
+// The signature and an IHDR of the plain kind: 8-bit RGB, the standard compression and
+// filtering, not interlaced, sides within the library reader's limits.
+bool ReadPlainHeader(ChunkReader& chunks, Header& header) {
+  uint8_t signature[8];
+  if (!chunks.Read(signature, sizeof signature) ||
+      std::memcmp(signature, kSignature, sizeof signature) != 0)
+    return false;
+  uint32_t name = 0;
+  std::vector<uint8_t> data;
+  if (!chunks.Next(name, data, 13) || name != kIhdr || data.size() != 13) return false;
+  header.width = BigEndian32(data.data());
+  header.height = BigEndian32(data.data() + 4);
+  const uint8_t depth = data[8], colourType = data[9], compression = data[10],
+                filter = data[11], interlace = data[12];
+  return header.width >= 1 && header.width <= kMostPixelsPerSide && header.height >= 1 &&
+         header.height <= kMostPixelsPerSide && depth == 8 && colourType == 2 &&
+         compression == 0 && filter == 0 && interlace == 0;
+}
+
+// One row's filter undone (PNG filter types 0-4, 3 bytes a pixel) from `in` into `out`,
+// with `prior` the row above as undone (zeros above the first row). False for another type.
+bool Unfilter(int type, const uint8_t* in, const uint8_t* prior, uint8_t* out, size_t bytes) {
+  constexpr size_t bpp = 3;
+  switch (type) {
+    case 0:
+      std::memcpy(out, in, bytes);
+      return true;
+    case 1:
+      for (size_t i = 0; i < bytes; ++i)
+        out[i] = static_cast<uint8_t>(in[i] + (i >= bpp ? out[i - bpp] : 0));
+      return true;
+    case 2:
+      for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(in[i] + prior[i]);
+      return true;
+    case 3:
+      for (size_t i = 0; i < bytes; ++i) {
+        const unsigned left = i >= bpp ? out[i - bpp] : 0;
+        out[i] = static_cast<uint8_t>(in[i] + ((left + prior[i]) >> 1));
+      }
+      return true;
+    case 4:
+      for (size_t i = 0; i < bytes && i < bpp; ++i)
+        out[i] = static_cast<uint8_t>(in[i] + prior[i]);
+      for (size_t i = bpp; i < bytes; ++i) {
+        const int a = out[i - bpp];
+        const int b = prior[i];
+        const int c = prior[i - bpp];
+        const int pa = std::abs(b - c);
+        const int pb = std::abs(a - c);
+        const int pc = std::abs(a + b - 2 * c);
+        const int predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+        out[i] = static_cast<uint8_t>(in[i] + predicted);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The ring between the thread that inflates rows and the one that undoes their filters.
+struct RowRing {
+  std::mutex mutex;
+  std::condition_variable filled;  // a row was inflated, or the inflating ended
+  std::condition_variable freed;   // a row was taken, or the unfiltering ended
+  int inflated = 0;                // rows inflated into the ring, in order
+  int taken = 0;                   // rows the unfiltering is done with
+  bool inflateEnded = false;
+  bool failed = false;  // either side met an anomaly; both stop
+  bool inflateWaits = false;
+  bool unfilterWaits = false;
+};
+
+struct SplitJob {
+  ChunkReader* chunks;
+  RasterImage* image;
+  PhotoRegion box;
+  size_t stride;  // a filtered row: its filter byte and 3 bytes a pixel
+  int rows;       // rows to inflate: the picture's rows down to the box's bottom
+  bool toTheEnd;  // the stream's end and every chunk to IEND are checked
+  bool bgr;
+  DecodeProgress* progress;
+  size_t ringRows;
+  std::vector<uint8_t> ring;
+  RowRing shared;
+};
+
+void MarkFailed(RowRing& ring) {
+  std::lock_guard<std::mutex> lock(ring.mutex);
+  ring.failed = true;
+  ring.filled.notify_all();
+  ring.freed.notify_all();
+}
+
+// Reads the chunks after IHDR and inflates the rows into the ring, then checks the end of
+// the stream and the chunks to IEND where asked. False on any anomaly.
+bool InflateRows(SplitJob& job) {
+  ChunkReader& chunks = *job.chunks;
+  RowRing& ring = job.shared;
+  std::vector<uint8_t> data;
+  uint32_t name = 0;
+  int others = 0;
+  // The chunks before the first IDAT.
+  for (;;) {
+    if (!chunks.Next(name, data, kMostChunkBytes)) return false;
+    if (name == kIdat) break;
+    if (!Ignorable(name) || ++others > kMostChunks) return false;
+  }
+  const uint64_t storedBytes = uint64_t{job.stride} * uint64_t{uint32_t(job.rows)};
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return false;
+  struct EndStream {
+    z_stream& stream;
+    ~EndStream() { inflateEnd(&stream); }
+  } endStream{stream};
+  stream.next_in = data.data();
+  stream.avail_in = static_cast<uInt>(data.size());
+  bool ended = false;
+  // More data for the stream: the next IDAT's, whole; false when none comes.
+  const auto more = [&]() {
+    if (!chunks.Next(name, data, kMostChunkBytes) || name != kIdat) return false;
+    stream.next_in = data.data();
+    stream.avail_in = static_cast<uInt>(data.size());
+    return true;
+  };
+  for (int y = 0; y < job.rows; ++y) {
+    {
+      std::unique_lock<std::mutex> lock(ring.mutex);
+      if (static_cast<size_t>(y - ring.taken) >= job.ringRows && !ring.failed) {
+        ring.inflateWaits = true;
+        ring.freed.wait(lock, [&] {
+          return static_cast<size_t>(y - ring.taken) < job.ringRows || ring.failed;
+        });
+        ring.inflateWaits = false;
+      }
+      if (ring.failed) return false;
+    }
+    stream.next_out = job.ring.data() + (static_cast<size_t>(y) % job.ringRows) * job.stride;
+    stream.avail_out = static_cast<uInt>(job.stride);
+    while (stream.avail_out > 0) {
+      if (ended) return false;
+      if (stream.avail_in == 0 && !more()) return false;
+      const int status = inflate(&stream, Z_NO_FLUSH);
+      if (status == Z_STREAM_END) {
+        ended = true;
+      } else if (status != Z_OK && !(status == Z_BUF_ERROR && stream.avail_in == 0)) {
+        return false;
+      }
+    }
+    std::lock_guard<std::mutex> lock(ring.mutex);
+    ring.inflated = y + 1;
+    if (ring.unfilterWaits) ring.filled.notify_one();
+  }
+  if (stream.total_out != storedBytes) return false;
+  if (!job.toTheEnd) return true;
+  // The stream must end here, with nothing after it in its chunk or in further IDATs.
+  while (!ended) {
+    uint8_t extra = 0;
+    stream.next_out = &extra;
+    stream.avail_out = 1;
+    if (stream.avail_in == 0 && !more()) return false;
+    const int status = inflate(&stream, Z_NO_FLUSH);
+    if (stream.avail_out == 0) return false;
+    if (status == Z_STREAM_END) {
+      ended = true;
+    } else if (status != Z_OK && !(status == Z_BUF_ERROR && stream.avail_in == 0)) {
+      return false;
+    }
+  }
+  if (stream.avail_in != 0) return false;
+  for (;;) {
+    if (!chunks.Next(name, data, kMostChunkBytes)) return false;
+    if (name == kIend) return data.empty();
+    if (name == kIdat ? !data.empty() : !Ignorable(name) || ++others > kMostChunks) return false;
+  }
+}
+
+// Takes the inflated rows from the ring, undoes their filters and places the box's rows and
+// columns in the image, reporting them. False on a filter type out of range or when the
+// inflating failed.
+bool UnfilterRows(SplitJob& job) {
+  RowRing& ring = job.shared;
+  const size_t bytes = job.stride - 1;
+  std::vector<uint8_t> prior(bytes, 0);
+  std::vector<uint8_t> row(bytes);
+  uint8_t* const* rows = job.image->Rows();
+  const int count = job.box.Height();
+  const size_t left = static_cast<size_t>(job.box.left) * 3;
+  const size_t width = static_cast<size_t>(job.box.Width());
+  for (int y = 0; y < job.rows; ++y) {
+    {
+      std::unique_lock<std::mutex> lock(ring.mutex);
+      if (ring.inflated <= y && !ring.failed && !ring.inflateEnded) {
+        ring.unfilterWaits = true;
+        ring.filled.wait(lock,
+                         [&] { return ring.inflated > y || ring.failed || ring.inflateEnded; });
+        ring.unfilterWaits = false;
+      }
+      if (ring.inflated <= y || ring.failed) return false;
+    }
+    const uint8_t* in = job.ring.data() + (static_cast<size_t>(y) % job.ringRows) * job.stride;
+    if (!Unfilter(in[0], in + 1, prior.data(), row.data(), bytes)) return false;
+    {
+      std::lock_guard<std::mutex> lock(ring.mutex);
+      ring.taken = y + 1;
+      if (ring.inflateWaits) ring.freed.notify_one();
+    }
+    if (y >= job.box.top) {
+      uint8_t* target = rows[count - 1 - (y - job.box.top)];
+      const uint8_t* from = row.data() + left;
+      if (job.bgr) {
+        for (size_t x = 0; x < width; ++x, from += 3, target += 3) {
+          target[0] = from[2];
+          target[1] = from[1];
+          target[2] = from[0];
+        }
+      } else {
+        std::memcpy(target, from, width * 3);
+      }
+      if (job.progress != nullptr && (y + 1 - job.box.top) % kProgressRows == 0)
+        job.progress->RowsDone(y + 1 - job.box.top);
+    }
+    prior.swap(row);
+  }
+  return true;
+}
+
+}  // namespace
+
+PngSplitResult DecodePngSplit(std::FILE* file, RasterImage& image, const ImageCodec& codec,
+                              const PngReadRequest& request, const DecodeThreads& threads,
+                              PhotoPart& part, std::string& reason) {
+  if (!threads.alongside) return PngSplitResult::Unsuitable;
+  struct stat status {};
+  if (fstat(fileno(file), &status) != 0 || status.st_size <= 0)
+    return PngSplitResult::Unsuitable;
+  ChunkReader chunks(file, static_cast<uint64_t>(status.st_size));
+  Header header;
+  try {
+    if (!ReadPlainHeader(chunks, header)) return PngSplitResult::Unsuitable;
+  } catch (const std::bad_alloc&) {
+    return PngSplitResult::Unsuitable;
+  }
+  // The library reader's checks on the header's claim, before anything is allocated.
+  const uint64_t stride = uint64_t{header.width} * 3 + 1;
+  if (!WithinPixelCap(header.width, header.height) || !codec.AcceptsLayout(Rgb, Depth8u) ||
+      uint64_t{header.height} * stride / 1032 > static_cast<uint64_t>(status.st_size))
+    return PngSplitResult::Unsuitable;
+  const int width = static_cast<int>(header.width);
+  const int height = static_cast<int>(header.height);
+  const PhotoRegion box = RegionToDecode(request.region, width, height);
+  std::string unused;
+  SplitJob job{};
+  try {
+    if (!CreateImage(image, box.Width(), box.Height(), request.bgr ? Bgr : Rgb, Depth8u,
+                     BottomUp, unused))
+      return PngSplitResult::Unsuitable;
+    job.ringRows = std::max(kLeastRingRows, kRingBytes / stride);
+    job.ring.resize(job.ringRows * stride);
+  } catch (const std::bad_alloc&) {
+    return PngSplitResult::Unsuitable;
+  }
+  job.chunks = &chunks;
+  job.image = &image;
+  job.box = box;
+  job.stride = static_cast<size_t>(stride);
+  job.rows = box.bottom;
+  job.toTheEnd = box.bottom == height;
+  job.bgr = request.bgr;
+  job.progress = request.progress;
+  if (job.progress != nullptr) job.progress->Started(image, {box.left, box.top, width, height});
+  bool inflated = false;
+  bool unfiltered = false;
+  const bool ran = threads.alongside(
+      [&job, &inflated] {
+        try {
+          inflated = InflateRows(job);
+        } catch (...) {
+          inflated = false;
+        }
+        if (!inflated) MarkFailed(job.shared);
+        std::lock_guard<std::mutex> lock(job.shared.mutex);
+        job.shared.inflateEnded = true;
+        job.shared.filled.notify_all();
+      },
+      [&job, &unfiltered] {
+        try {
+          unfiltered = UnfilterRows(job);
+        } catch (...) {
+          unfiltered = false;
+        }
+        if (!unfiltered) MarkFailed(job.shared);
+      });
+  if (ran && inflated && unfiltered) {
+    if (job.progress != nullptr) job.progress->RowsDone(box.Height());
+    part = {box.left, box.top, width, height};
+    return PngSplitResult::Decoded;
+  }
+  if (job.progress == nullptr) return PngSplitResult::Unsuitable;
+  reason = "PNG data damaged";
+  return PngSplitResult::Failed;
+}
