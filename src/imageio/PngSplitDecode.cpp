@@ -4,6 +4,10 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
@@ -116,8 +120,31 @@ bool ReadPlainHeader(ChunkReader& chunks, Header& header) {
          compression == 0 && filter == 0 && interlace == 0;
 }
 
+// Bytes readable past a row's end: a pixel's 3 bytes are loaded and stored 4 at a time.
+constexpr size_t kRowSlack = 16;
+
+#if defined(__SSE2__)
+// A pixel's 3 bytes (and the one after) in 16-bit lanes.
+__m128i LoadPixel(const uint8_t* at) {
+  int32_t bytes = 0;
+  std::memcpy(&bytes, at, 4);
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), _mm_setzero_si128());
+}
+// Stores the low bytes of the lanes; the fourth lands on the next pixel's first byte (made
+// later) or on the row's slack.
+void StorePixel(uint8_t* at, __m128i lanes) {
+  const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes));
+  std::memcpy(at, &bytes, 4);
+}
+__m128i Absolute(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
+__m128i Choose(__m128i mask, __m128i yes, __m128i no) {
+  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+#endif
+
 // One row's filter undone (PNG filter types 0-4, 3 bytes a pixel) from `in` into `out`,
 // with `prior` the row above as undone (zeros above the first row). False for another type.
+// `in`, `prior` and `out` have kRowSlack bytes past the row.
 bool Unfilter(int type, const uint8_t* in, const uint8_t* prior, uint8_t* out, size_t bytes) {
   constexpr size_t bpp = 3;
   switch (type) {
@@ -131,26 +158,58 @@ bool Unfilter(int type, const uint8_t* in, const uint8_t* prior, uint8_t* out, s
     case 2:
       for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(in[i] + prior[i]);
       return true;
-    case 3:
+    case 3: {
+#if defined(__SSE2__)
+      const __m128i low = _mm_set1_epi16(0xFF);
+      __m128i left = _mm_setzero_si128();
+      for (size_t i = 0; i < bytes; i += bpp) {
+        const __m128i mean = _mm_srli_epi16(_mm_add_epi16(left, LoadPixel(prior + i)), 1);
+        left = _mm_and_si128(_mm_add_epi16(mean, LoadPixel(in + i)), low);
+        StorePixel(out + i, left);
+      }
+#else
       for (size_t i = 0; i < bytes; ++i) {
         const unsigned left = i >= bpp ? out[i - bpp] : 0;
         out[i] = static_cast<uint8_t>(in[i] + ((left + prior[i]) >> 1));
       }
+#endif
       return true;
-    case 4:
-      for (size_t i = 0; i < bytes && i < bpp; ++i)
-        out[i] = static_cast<uint8_t>(in[i] + prior[i]);
-      for (size_t i = bpp; i < bytes; ++i) {
-        const int a = out[i - bpp];
+    }
+    case 4: {
+#if defined(__SSE2__)
+      // The predictor of each channel: a (left), b (above) or c (above left), whichever is
+      // nearest to a + b - c, ties going to a, then b.
+      const __m128i low = _mm_set1_epi16(0xFF);
+      __m128i a = _mm_setzero_si128();
+      __m128i c = _mm_setzero_si128();
+      for (size_t i = 0; i < bytes; i += bpp) {
+        const __m128i b = LoadPixel(prior + i);
+        const __m128i towardsB = _mm_sub_epi16(b, c);
+        const __m128i towardsA = _mm_sub_epi16(a, c);
+        const __m128i pa = Absolute(towardsB);
+        const __m128i pb = Absolute(towardsA);
+        const __m128i pc = Absolute(_mm_add_epi16(towardsB, towardsA));
+        const __m128i least = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+        const __m128i nearest = Choose(_mm_cmpeq_epi16(pa, least), a,
+                                       Choose(_mm_cmpeq_epi16(pb, least), b, c));
+        a = _mm_and_si128(_mm_add_epi16(nearest, LoadPixel(in + i)), low);
+        StorePixel(out + i, a);
+        c = b;
+      }
+#else
+      for (size_t i = 0; i < bytes; ++i) {
+        const int a = i >= bpp ? out[i - bpp] : 0;
         const int b = prior[i];
-        const int c = prior[i - bpp];
+        const int c = i >= bpp ? prior[i - bpp] : 0;
         const int pa = std::abs(b - c);
         const int pb = std::abs(a - c);
         const int pc = std::abs(a + b - 2 * c);
         const int predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
         out[i] = static_cast<uint8_t>(in[i] + predicted);
       }
+#endif
       return true;
+    }
     default:
       return false;
   }
@@ -174,6 +233,7 @@ struct SplitJob {
   RasterImage* image;
   PhotoRegion box;
   size_t stride;  // a filtered row: its filter byte and 3 bytes a pixel
+  size_t slot;    // a row's place in the ring: the row and kRowSlack
   int rows;       // rows to inflate: the picture's rows down to the box's bottom
   bool toTheEnd;  // the stream's end and every chunk to IEND are checked
   bool bgr;
@@ -233,7 +293,7 @@ bool InflateRows(SplitJob& job) {
       }
       if (ring.failed) return false;
     }
-    stream.next_out = job.ring.data() + (static_cast<size_t>(y) % job.ringRows) * job.stride;
+    stream.next_out = job.ring.data() + (static_cast<size_t>(y) % job.ringRows) * job.slot;
     stream.avail_out = static_cast<uInt>(job.stride);
     while (stream.avail_out > 0) {
       if (ended) return false;
@@ -279,8 +339,8 @@ bool InflateRows(SplitJob& job) {
 bool UnfilterRows(SplitJob& job) {
   RowRing& ring = job.shared;
   const size_t bytes = job.stride - 1;
-  std::vector<uint8_t> prior(bytes, 0);
-  std::vector<uint8_t> row(bytes);
+  std::vector<uint8_t> prior(bytes + kRowSlack, 0);
+  std::vector<uint8_t> row(bytes + kRowSlack, 0);
   uint8_t* const* rows = job.image->Rows();
   const int count = job.box.Height();
   const size_t left = static_cast<size_t>(job.box.left) * 3;
@@ -296,7 +356,7 @@ bool UnfilterRows(SplitJob& job) {
       }
       if (ring.inflated <= y || ring.failed) return false;
     }
-    const uint8_t* in = job.ring.data() + (static_cast<size_t>(y) % job.ringRows) * job.stride;
+    const uint8_t* in = job.ring.data() + (static_cast<size_t>(y) % job.ringRows) * job.slot;
     if (!Unfilter(in[0], in + 1, prior.data(), row.data(), bytes)) return false;
     {
       std::lock_guard<std::mutex> lock(ring.mutex);
@@ -353,8 +413,9 @@ PngSplitResult DecodePngSplit(std::FILE* file, RasterImage& image, const ImageCo
     if (!CreateImage(image, box.Width(), box.Height(), request.bgr ? Bgr : Rgb, Depth8u,
                      BottomUp, unused))
       return PngSplitResult::Unsuitable;
-    job.ringRows = std::max(kLeastRingRows, kRingBytes / stride);
-    job.ring.resize(job.ringRows * stride);
+    job.slot = static_cast<size_t>(stride) + kRowSlack;
+    job.ringRows = std::max(kLeastRingRows, kRingBytes / job.slot);
+    job.ring.resize(job.ringRows * job.slot);
   } catch (const std::bad_alloc&) {
     return PngSplitResult::Unsuitable;
   }
