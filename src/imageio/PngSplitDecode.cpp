@@ -31,6 +31,8 @@ namespace {
 constexpr uint32_t kMostPixelsPerSide = 1000000;
 constexpr uint32_t kMostChunkBytes = 8000000;
 constexpr int kMostChunks = 1000;
+// IDAT data is read and inflated a piece at a time.
+constexpr uint32_t kIdatPiece = 256 * 1024;
 // Rows decoded between two reports of the progress, as the library's reader reports them.
 constexpr int kProgressRows = 16;
 // The ring of inflated rows: about a megabyte, at least 4 rows.
@@ -65,28 +67,43 @@ class ChunkReader {
     left_ -= bytes;
     return true;
   }
-  // The next chunk into `data`; false on a short file, a length over `most` or the file's
-  // rest, a name of other than letters, or a CRC that does not match.
-  bool Next(uint32_t& name, std::vector<uint8_t>& data, uint32_t most) {
+  // The next chunk's length and name, its data left to Data and its CRC to End; false on a
+  // short file, a length over `most` or the file's rest, or a name of other than letters.
+  bool Head(uint32_t& name, uint32_t& length, uint64_t most) {
     uint8_t head[8];
     if (!Read(head, sizeof head)) return false;
-    const uint32_t length = BigEndian32(head);
+    length = BigEndian32(head);
     name = BigEndian32(head + 4);
     if (length > most || uint64_t{length} + 4 > left_) return false;
     for (int i = 4; i < 8; ++i)
       if (!IsLetter(head[i])) return false;
-    data.resize(length);
-    uint8_t crc[4];
-    if (!Read(data.data(), length) || !Read(crc, sizeof crc)) return false;
-    uLong sum = crc32(0L, head + 4, 4);
+    sum_ = crc32(0L, head + 4, 4);
+    return true;
+  }
+  // The chunk's next `bytes` of data.
+  bool Data(uint8_t* to, size_t bytes) {
+    if (!Read(to, bytes)) return false;
     // (zlib takes a null buffer, which an empty vector may give, as asking for the start.)
-    if (length > 0) sum = crc32(sum, data.data(), static_cast<uInt>(length));
-    return sum == BigEndian32(crc);
+    if (bytes > 0) sum_ = crc32(sum_, to, static_cast<uInt>(bytes));
+    return true;
+  }
+  // Whether the chunk's CRC matches its name and data, read whole.
+  bool End() {
+    uint8_t crc[4];
+    return Read(crc, sizeof crc) && sum_ == BigEndian32(crc);
+  }
+  // A whole chunk into `data`.
+  bool Next(uint32_t& name, std::vector<uint8_t>& data, uint32_t most) {
+    uint32_t length = 0;
+    if (!Head(name, length, most)) return false;
+    data.resize(length);
+    return Data(data.data(), length) && End();
   }
 
  private:
   std::FILE* file_;
   uint64_t left_;
+  uLong sum_ = 0;
 };
 
 // An ancillary chunk the reader may pass over: one whose data cannot change the picture.
@@ -234,6 +251,7 @@ struct SplitJob {
   PhotoRegion box;
   size_t stride;  // a filtered row: its filter byte and 3 bytes a pixel
   size_t slot;    // a row's place in the ring: the row and kRowSlack
+  int height;     // the picture's
   int rows;       // rows to inflate: the picture's rows down to the box's bottom
   bool toTheEnd;  // the stream's end and every chunk to IEND are checked
   bool bgr;
@@ -258,11 +276,19 @@ bool InflateRows(SplitJob& job) {
   std::vector<uint8_t> data;
   uint32_t name = 0;
   int others = 0;
+  // IDAT's length is held to what the library's reader takes, and its data read in pieces.
+  const uint64_t mostIdat =
+      std::max<uint64_t>(kMostChunkBytes, uint64_t{job.stride} * static_cast<uint64_t>(job.height));
+  uint32_t idatLeft = 0;  // of the IDAT being read
   // The chunks before the first IDAT.
   for (;;) {
-    if (!chunks.Next(name, data, kMostChunkBytes)) return false;
+    if (!chunks.Head(name, idatLeft, mostIdat)) return false;
     if (name == kIdat) break;
-    if (!Ignorable(name) || ++others > kMostChunks) return false;
+    if (idatLeft > kMostChunkBytes) return false;
+    data.resize(idatLeft);
+    if (!chunks.Data(data.data(), idatLeft) || !chunks.End() || !Ignorable(name) ||
+        ++others > kMostChunks)
+      return false;
   }
   const uint64_t storedBytes = uint64_t{job.stride} * uint64_t{uint32_t(job.rows)};
   z_stream stream{};
@@ -271,14 +297,21 @@ bool InflateRows(SplitJob& job) {
     z_stream& stream;
     ~EndStream() { inflateEnd(&stream); }
   } endStream{stream};
-  stream.next_in = data.data();
-  stream.avail_in = static_cast<uInt>(data.size());
   bool ended = false;
-  // More data for the stream: the next IDAT's, whole; false when none comes.
+  // More data for the stream: the IDAT's next piece, or the next IDAT's once the CRC of the
+  // one read is checked; false when none comes.
   const auto more = [&]() {
-    if (!chunks.Next(name, data, kMostChunkBytes) || name != kIdat) return false;
+    while (idatLeft == 0) {
+      uint32_t length = 0;
+      if (!chunks.End() || !chunks.Head(name, length, mostIdat) || name != kIdat) return false;
+      idatLeft = length;
+    }
+    const uint32_t piece = std::min<uint32_t>(idatLeft, kIdatPiece);
+    data.resize(piece);
+    if (!chunks.Data(data.data(), piece)) return false;
+    idatLeft -= piece;
     stream.next_in = data.data();
-    stream.avail_in = static_cast<uInt>(data.size());
+    stream.avail_in = piece;
     return true;
   };
   for (int y = 0; y < job.rows; ++y) {
@@ -325,7 +358,7 @@ bool InflateRows(SplitJob& job) {
       return false;
     }
   }
-  if (stream.avail_in != 0) return false;
+  if (stream.avail_in != 0 || idatLeft != 0 || !chunks.End()) return false;
   for (;;) {
     if (!chunks.Next(name, data, kMostChunkBytes)) return false;
     if (name == kIend) return data.empty();
@@ -423,6 +456,7 @@ PngSplitResult DecodePngSplit(std::FILE* file, RasterImage& image, const ImageCo
   job.image = &image;
   job.box = box;
   job.stride = static_cast<size_t>(stride);
+  job.height = height;
   job.rows = box.bottom;
   job.toTheEnd = box.bottom == height;
   job.bgr = request.bgr;

@@ -286,7 +286,8 @@ TEST_F(PngSplitDecodeTest, PlainFilesGiveTheLibrarysBytesOnTwoThreads) {
       {33, 29, PNG_FILTER_SUB, 1, 100},       {33, 29, PNG_FILTER_UP, 9, 8192},
       {33, 29, PNG_FILTER_AVG, 6, 37},        {33, 29, PNG_FILTER_PAETH, 6, 8192},
       {301, 90, PNG_ALL_FILTERS, 6, 8192},    {301, 90, PNG_ALL_FILTERS, 1, 1000},
-      {2000, 70, PNG_FILTER_PAETH, 9, 65536}, {2000, 70, PNG_ALL_FILTERS, 6, 4096}};
+      {2000, 70, PNG_FILTER_PAETH, 9, 65536}, {2000, 70, PNG_ALL_FILTERS, 6, 4096},
+      {2000, 70, PNG_FILTER_UP, 0, 1u << 20}};  // one IDAT, read in pieces
   for (const Picture& p : pictures) {
     const std::string what = std::to_string(p.width) + "x" + std::to_string(p.height) +
                              " filters " + std::to_string(p.filters) + " level " +
