@@ -66,8 +66,9 @@ void Sample(int output, double scale, int size, int one, int& index, int& weight
   }
 }
 
-// a + (b - a) * weight / 128 for n bytes, rounded.
-void BlendRows(const uchar* a, const uchar* b, int weight, size_t n, uchar* out) {
+// a + (b - a) * weight / 128 for n bytes, rounded; 16 bytes at a time with SSE2 where sse2.
+void BlendRows(const uchar* a, const uchar* b, int weight, size_t n, uchar* out,
+               [[maybe_unused]] bool sse2) {
   size_t i = 0;
   if (weight == 0) {
     std::memcpy(out, a, n);
@@ -77,7 +78,7 @@ void BlendRows(const uchar* a, const uchar* b, int weight, size_t n, uchar* out)
   const __m128i zero = _mm_setzero_si128();
   const __m128i w = _mm_set1_epi16(static_cast<short>(weight));
   const __m128i half = _mm_set1_epi16(kWeightOne / 2);
-  for (; i + 16 <= n; i += 16) {
+  for (; sse2 && i + 16 <= n; i += 16) {
     const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
     const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
     const __m128i alo = _mm_unpacklo_epi8(va, zero), ahi = _mm_unpackhi_epi8(va, zero);
@@ -233,7 +234,11 @@ bool HasAvx2() {
 #endif
 #endif
 
+ViewPyramid::VectorPaths mostPaths = ViewPyramid::VectorPaths::Avx2;
+
 }  // namespace
+
+void ViewPyramid::LimitVectorPaths(VectorPaths most) { mostPaths = most; }
 
 void ViewPyramid::Build(const DibImage& image) {
   levels_.clear();
@@ -296,9 +301,10 @@ void ViewPyramid::Filter(const Level& level, double scale, int x0, int y0, int w
   const size_t taken = std::min(used, inside);
   std::vector<uchar> band(used + 16);
   const bool widenOnly = std::endian::native == std::endian::little && scale == 1.0;
+  [[maybe_unused]] const bool sse2 = mostPaths >= VectorPaths::Sse2;
 #if defined(__SSE2__) && defined(__GNUC__)
-  const bool ssse3 = HasSsse3();
-  const bool avx2 = HasAvx2();
+  const bool ssse3 = mostPaths >= VectorPaths::Ssse3 && HasSsse3();
+  const bool avx2 = mostPaths >= VectorPaths::Avx2 && HasAvx2();
   // Each pair of columns' shuffle, or 0xff where the pair lies too far apart for one.
   std::vector<uint8_t> orders;
   if (avx2 && !widenOnly) {
@@ -318,7 +324,7 @@ void ViewPyramid::Filter(const Level& level, double scale, int x0, int y0, int w
 #if defined(__SSE2__) && defined(__GNUC__)
     if (avx2 && weight != 0) blended = BlendRowsAvx2(a, b, weight, taken, band.data());
 #endif
-    BlendRows(a + blended, b + blended, weight, taken - blended, band.data() + blended);
+    BlendRows(a + blended, b + blended, weight, taken - blended, band.data() + blended, sse2);
     for (size_t i = taken; i < band.size(); ++i) band[i] = band[i - 3];
     uchar* o = out + r * outStride;
     const uchar* line = band.data();
@@ -341,7 +347,7 @@ void ViewPyramid::Filter(const Level& level, double scale, int x0, int y0, int w
     if (avx2 && !widenOnly) j = ColumnsAvx2(line, columns, orders, j, o);
     if (ssse3) j = ColumnsSsse3(line, columns, j, o);
 #endif
-    j = ColumnsSse2(line, columns, j, o);
+    if (sse2) j = ColumnsSse2(line, columns, j, o);
 #endif
     ColumnsPlain(line, columns, j, o);
   }

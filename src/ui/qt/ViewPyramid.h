@@ -47,6 +47,10 @@ class ViewPyramid {
   // where it lies in the whole, so that parts made apart join without a seam.
   static void Filter(const Level& level, double scale, int x0, int y0, int width, int height,
                      unsigned char* out, std::ptrdiff_t outStride);
+  // The instruction sets Filter may use, at most, where the processor has them: every path
+  // gives the same bytes, and tests hold each one to the plain code's.
+  enum class VectorPaths { Plain, Sse2, Ssse3, Avx2 };
+  static void LimitVectorPaths(VectorPaths most);
 
  private:
   Level LevelOf(const DibImage& image, int k) const;

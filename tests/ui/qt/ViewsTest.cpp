@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include "SamplePhoto.h"
 #include "ui/qt/CPreviewView.h"
 #include "ui/qt/CSourceView.h"
+#include "ui/qt/ViewPyramid.h"
 #include "ui/qt/resources/Artwork.h"
 
 namespace {
@@ -435,6 +437,38 @@ TEST_F(ViewsTest, ReductionsAreFilteredAndFullSizeIsNearestPixel) {
   dlg.SetSourceZoom(1.0, 1);
   QApplication::processEvents();
   for (Point p : {Point{10, 10}, Point{11, 10}}) EXPECT_EQ(SourcePixel(p), PhotoPixel(host.source->Mechanics().ScreenToImage(p)));
+}
+
+// Every instruction set the filter may use gives the plain code's bytes: odd sizes, each kind
+// of scale (exact halves only widen; others blend rows and columns), parts at the edges.
+TEST(ViewPyramidFilter, EveryVectorPathGivesThePlainBytes) {
+  using Paths = ViewPyramid::VectorPaths;
+  std::mt19937 random(7);
+  const int lw = 203, lh = 61;
+  const std::ptrdiff_t stride = 3 * lw + 5;
+  std::vector<uint8_t> picture(size_t(stride) * lh);
+  for (uint8_t& byte : picture) byte = static_cast<uint8_t>(random());
+  for (int y = 0; y < 12; ++y) std::memset(&picture[size_t(y) * stride], y % 2 ? 0 : 255, 3 * lw);
+  const ViewPyramid::Level level{picture.data(), stride, lw, lh};
+  const struct {
+    double scale;
+    int x, y, w, h;
+  } cases[] = {{1.0, 0, 0, 203, 61}, {1.0, 7, 3, 61, 9}, {0.73, 0, 0, 148, 44},
+               {0.73, 101, 30, 47, 14}, {0.5001, 3, 1, 97, 29}, {0.999, 0, 0, 202, 60},
+               {0.27, 0, 0, 55, 17}, {0.61, 120, 35, 3, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << " at " << c.x << "," << c.y);
+    std::vector<uint8_t> plain(4 * size_t(c.w) * c.h);
+    ViewPyramid::LimitVectorPaths(Paths::Plain);
+    ViewPyramid::Filter(level, c.scale, c.x, c.y, c.w, c.h, plain.data(), 4 * c.w);
+    for (Paths most : {Paths::Sse2, Paths::Ssse3, Paths::Avx2}) {
+      std::vector<uint8_t> vector(plain.size());
+      ViewPyramid::LimitVectorPaths(most);
+      ViewPyramid::Filter(level, c.scale, c.x, c.y, c.w, c.h, vector.data(), 4 * c.w);
+      EXPECT_EQ(vector, plain) << "paths up to " << static_cast<int>(most);
+    }
+  }
+  ViewPyramid::LimitVectorPaths(Paths::Avx2);
 }
 
 // A reduction scrolled shows what the filter makes of the whole zoomed picture at that place:
