@@ -38,6 +38,12 @@ struct Run {
 void AverageRunSse2(int bytesPerPixel, const Run& run, const LevelView& level, uint8_t* out);
 void AverageRunAvx2(int bytesPerPixel, const Run& run, const LevelView& level, uint8_t* out);
 
+// For texture pixels (0 .. w - 1, i): the lengths of the derivatives of (X / Z, Y / Z) along
+// j and along i, as square roots of the sums of squares (within a few units in the last
+// place of hypot's); NaN where a squared length lies outside (1e-250, 1e250).
+void RowExtentsSse2(const double (&m)[3][3], int i, int w, double* along, double* across);
+void RowExtentsAvx2(const double (&m)[3][3], int i, int w, double* along, double* across);
+
 // BuildSmoothTexture on the given path (the AVX2 one only where the processor has it).
 [[nodiscard]] bool BuildSmoothTextureOn(texture_sampling::Path path, const RasterImage& photo,
                                         const std::vector<Point>& orderedCorners, int w, int h,

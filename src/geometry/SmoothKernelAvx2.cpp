@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "geometry/SmoothKernel.h"
@@ -20,6 +21,10 @@ namespace {
 
 void AverageRunAvx2(int bytesPerPixel, const Run& run, const LevelView& level, uint8_t* out) {
   AverageRunFor(bytesPerPixel, run, level, out);
+}
+
+void RowExtentsAvx2(const double (&m)[3][3], int i, int w, double* along, double* across) {
+  RowExtentsFor(m, i, w, along, across);
 }
 
 }  // namespace smooth_kernel

@@ -23,6 +23,10 @@ namespace {
 void AverageRunSse2(int bytesPerPixel, const Run& run, const LevelView& level, uint8_t* out) {
   AverageRunFor(bytesPerPixel, run, level, out);
 }
+
+void RowExtentsSse2(const double (&m)[3][3], int i, int w, double* along, double* across) {
+  RowExtentsFor(m, i, w, along, across);
+}
 }  // namespace smooth_kernel
 
 namespace {
@@ -188,9 +192,13 @@ class Pyramid {
 };
 
 // Samples along one texture axis for a footprint `extent` level pixels long: rounded up.
-int SampleCount(double extent) {
+inline int SampleCount(double extent) {
   if (!(extent > 1 + kExtentSlack)) return 1;
-  return static_cast<int>(std::min<double>(std::ceil(extent - kExtentSlack), kMaxSamplesPerAxis));
+  const double wanted = extent - kExtentSlack;
+  if (!(wanted < kMaxSamplesPerAxis)) return kMaxSamplesPerAxis;
+  // The ceiling, without a call: wanted lies in (1, kMaxSamplesPerAxis).
+  const int whole = static_cast<int>(wanted);
+  return whole + (whole < wanted);
 }
 
 // The footprint of texture pixel (j, i): its extents along j and i in photograph pixels.
@@ -225,24 +233,37 @@ inline Plan PlanOf(const Footprint& f, int depth) {
 
 // The plan for texture pixel (j, i) from the local scale: the derivatives of (X / Z, Y / Z)
 // along j and along i, their lengths by hypot.
+inline Plan PlanAt(const Homography& m, int j, int i, int depth);
+
+// The plan from the derivatives' lengths (see PlanAt); false near a threshold, where hypot
+// must decide, and for NaN.
+inline bool PlanOfExtents(double along, double across, int depth, Plan& plan) {
+  constexpr double kWide = 1e-12;
+  if (!(along == along && across == across)) return false;
+  plan = PlanOf({along * (1 - kWide), across * (1 - kWide)}, depth);
+  return plan == PlanOf({along * (1 + kWide), across * (1 + kWide)}, depth);
+}
+
 inline Plan PlanAt(const Homography& m, int j, int i, int depth) {
   const double X = m(0, 0) * j + m(0, 1) * i + m(0, 2);
   const double Y = m(1, 0) * j + m(1, 1) * i + m(1, 2);
   const double Z = m(2, 0) * j + m(2, 1) * i + m(2, 2);
   const double x = X / Z, y = Y / Z;
-  const double xj = (m(0, 0) - x * m(2, 0)) / Z, yj = (m(1, 0) - y * m(2, 0)) / Z;
-  const double xi = (m(0, 1) - x * m(2, 1)) / Z, yi = (m(1, 1) - y * m(2, 1)) / Z;
-  // The square root of the sum of squares is within a few units in the last place of hypot.
-  // The plan is monotone in both lengths, so when it is the same at both ends of a far wider
-  // interval around them it is hypot's plan; else (near a threshold) hypot decides.
-  const double along2 = xj * xj + yj * yj, across2 = xi * xi + yi * yi;
-  constexpr double kTiny = 1e-250, kHuge = 1e250, kWide = 1e-12;
-  if (along2 > kTiny && along2 < kHuge && across2 > kTiny && across2 < kHuge) {
-    const double along = std::sqrt(along2), across = std::sqrt(across2);
-    const Plan low = PlanOf({along * (1 - kWide), across * (1 - kWide)}, depth);
-    if (low == PlanOf({along * (1 + kWide), across * (1 + kWide)}, depth)) return low;
-  }
-  return PlanOf({std::hypot(xj, yj), std::hypot(xi, yi)}, depth);
+  // The numerators of the derivatives; the squared lengths are their sums of squares over Z
+  // squared, within a few units in the last place of the derivatives' own, as is the
+  // square root of hypot. The plan is monotone in both lengths, so when it is the same at
+  // both ends of a far wider interval around them it is hypot's plan; else (near a
+  // threshold) hypot of the derivatives decides.
+  const double xj = m(0, 0) - x * m(2, 0), yj = m(1, 0) - y * m(2, 0);
+  const double xi = m(0, 1) - x * m(2, 1), yi = m(1, 1) - y * m(2, 1);
+  const double z2 = Z * Z;
+  const double along2 = (xj * xj + yj * yj) / z2, across2 = (xi * xi + yi * yi) / z2;
+  constexpr double kTiny = 1e-250, kHuge = 1e250;
+  Plan plan;
+  if (along2 > kTiny && along2 < kHuge && across2 > kTiny && across2 < kHuge &&
+      PlanOfExtents(std::sqrt(along2), std::sqrt(across2), depth, plan))
+    return plan;
+  return PlanOf({std::hypot(xj / Z, yj / Z), std::hypot(xi / Z, yi / Z)}, depth);
 }
 
 // The kernel's view of a level.
@@ -250,17 +271,21 @@ smooth_kernel::LevelView ViewOf(const Level& l) {
   return {l.rows.data(), l.left, l.top, l.width, l.height, l.fullWidth, l.fullHeight};
 }
 
-using AverageRunFunction = void (*)(int, const smooth_kernel::Run&,
-                                    const smooth_kernel::LevelView&, uint8_t*);
+// The kernels of one path.
+struct Kernels {
+  void (*average)(int, const smooth_kernel::Run&, const smooth_kernel::LevelView&, uint8_t*);
+  void (*extents)(const double (&)[3][3], int, int, double*, double*);
+};
 
 // Texture rows [begin, end): every reduced pixel becomes its footprint's mean, n x rows
 // samples at texture positions (j - 1/2 + (a + 1/2) / n, i - 1/2 + (b + 1/2) / rows) on
 // its plan's level; up to four neighbours with the same plan are averaged together.
 template <int N>
-void SmoothRows(const Pyramid<N>& p, const Homography& m, AverageRunFunction average,
+void SmoothRows(const Pyramid<N>& p, const Homography& m, const Kernels& kernels,
                 RasterImage& texture, int begin, int end) {
   const int w = texture.Width();
   std::vector<Plan> plans(static_cast<size_t>(w));
+  std::vector<double> along(static_cast<size_t>(w)), across(static_cast<size_t>(w));
   std::vector<smooth_kernel::LevelView> views;
   for (int level = 0; level <= p.Depth(); ++level) views.push_back(ViewOf(p.At(level)));
   smooth_kernel::Run run;
@@ -270,7 +295,9 @@ void SmoothRows(const Pyramid<N>& p, const Homography& m, AverageRunFunction ave
   run.photoHeight = p.height;
   for (int i = begin; i < end; ++i) {
     uint8_t* out = texture.PictureRow(i);
-    for (int j = 0; j < w; ++j) plans[j] = PlanAt(m, j, i, p.Depth());
+    kernels.extents(run.m, i, w, along.data(), across.data());
+    for (int j = 0; j < w; ++j)
+      if (!PlanOfExtents(along[j], across[j], p.Depth(), plans[j])) plans[j] = PlanAt(m, j, i, p.Depth());
     run.i = i;
     for (int j = 0; j < w;) {
       const Plan& plan = plans[j];
@@ -285,7 +312,7 @@ void SmoothRows(const Pyramid<N>& p, const Homography& m, AverageRunFunction ave
       run.n = plan.n;
       run.rows = plan.rows;
       run.inverse = 1.0 / static_cast<double>(1 << plan.level);
-      average(N, run, views[plan.level], out + j * N);
+      kernels.average(N, run, views[plan.level], out + j * N);
       j += count;
     }
   }
@@ -330,7 +357,7 @@ int DeepestLevel(const Homography& m, int w, int h, const RowSplitter* split) {
 
 template <int N>
 bool Smooth(const RasterImage& photo, const PhotoPart& part, const Homography& m,
-            RasterImage& texture, const RowSplitter* split, AverageRunFunction average) {
+            RasterImage& texture, const RowSplitter* split, const Kernels& kernels) {
   const int w = texture.Width(), h = texture.Height();
   const int depth = DeepestLevel(m, w, h, split);
   if (depth < 0) return true;  // nothing reduced: the bilinear texture stands
@@ -345,7 +372,7 @@ bool Smooth(const RasterImage& photo, const PhotoPart& part, const Homography& m
   window.bottom = std::min<int64_t>(window.bottom, int64_t{part.top} + photo.Height());
   if (window.right <= window.left || window.bottom <= window.top) return true;  // all zeros
   const Pyramid<N> pyramid(photo, part, window, depth, split);
-  SplitRows(split, h, [&](int begin, int end) { SmoothRows<N>(pyramid, m, average, texture, begin, end); });
+  SplitRows(split, h, [&](int begin, int end) { SmoothRows<N>(pyramid, m, kernels, texture, begin, end); });
   return true;
 }
 
@@ -384,10 +411,10 @@ bool smooth_kernel::BuildSmoothTextureOn(texture_sampling::Path path, const Rast
                                          const std::vector<Point>& orderedCorners, int w, int h,
                                          RasterImage& texture, const PhotoPart* part,
                                          const RowSplitter* split) {
-  const AverageRunFunction average =
+  const Kernels kernels =
       path == texture_sampling::Path::Avx2 && texture_sampling::Avx2Available()
-          ? smooth_kernel::AverageRunAvx2
-          : smooth_kernel::AverageRunSse2;
+          ? Kernels{smooth_kernel::AverageRunAvx2, smooth_kernel::RowExtentsAvx2}
+          : Kernels{smooth_kernel::AverageRunSse2, smooth_kernel::RowExtentsSse2};
   if (!BuildFinalTexture(photo, orderedCorners, w, h, texture, part, split)) return false;
   w = texture.Width();
   h = texture.Height();
@@ -399,11 +426,11 @@ bool smooth_kernel::BuildSmoothTextureOn(texture_sampling::Path path, const Rast
   try {
     switch (photo.BytesPerPixel()) {
       case 1:
-        return Smooth<1>(photo, held, m, texture, split, average);
+        return Smooth<1>(photo, held, m, texture, split, kernels);
       case 3:
-        return Smooth<3>(photo, held, m, texture, split, average);
+        return Smooth<3>(photo, held, m, texture, split, kernels);
       case 4:
-        return Smooth<4>(photo, held, m, texture, split, average);
+        return Smooth<4>(photo, held, m, texture, split, kernels);
       default:
         return false;
     }
