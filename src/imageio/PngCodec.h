@@ -26,9 +26,9 @@ struct PngReadRequest {
   PhotoRegion region;
   // Told how far the decode has got where the rows come in order (not interlaced).
   DecodeProgress* progress = nullptr;
-  // Threads lent to the load: a plain file (8-bit RGB, not interlaced, undamaged) is then
-  // inflated and unfiltered on two threads, with the same pixels, and their reason to stay
-  // on one thread is cleared.
+  // Threads lent to the load: a plain file (8-bit grey, RGB or RGBA, not interlaced,
+  // undamaged) is then inflated and unfiltered on two threads, with the same pixels, and
+  // their reason to stay on one thread is cleared.
   DecodeThreads* threads = nullptr;
 };
 // The same with a request; `part` tells where the image lies in the picture.

@@ -116,7 +116,13 @@ bool Ignorable(uint32_t name) {
 struct Header {
   uint32_t width = 0;
   uint32_t height = 0;
+  uint8_t colourType = 0;
 };
+
+// Bytes a pixel of the colour types taken: grey, RGB, RGB with alpha.
+size_t StoredPixelBytes(uint8_t colourType) {
+  return colourType == 0 ? 1 : colourType == 2 ? 3 : 4;
+}
 
 // The signature and an IHDR of the plain kind: 8-bit RGB, the standard compression and
 // filtering, not interlaced, sides within the library reader's limits.
@@ -130,24 +136,26 @@ bool ReadPlainHeader(ChunkReader& chunks, Header& header) {
   if (!chunks.Next(name, data, 13) || name != kIhdr || data.size() != 13) return false;
   header.width = BigEndian32(data.data());
   header.height = BigEndian32(data.data() + 4);
-  const uint8_t depth = data[8], colourType = data[9], compression = data[10],
-                filter = data[11], interlace = data[12];
+  const uint8_t depth = data[8], compression = data[10], filter = data[11],
+                interlace = data[12];
+  header.colourType = data[9];
+  const bool layout = header.colourType == 0 || header.colourType == 2 || header.colourType == 6;
   return header.width >= 1 && header.width <= kMostPixelsPerSide && header.height >= 1 &&
-         header.height <= kMostPixelsPerSide && depth == 8 && colourType == 2 &&
-         compression == 0 && filter == 0 && interlace == 0;
+         header.height <= kMostPixelsPerSide && depth == 8 && layout && compression == 0 &&
+         filter == 0 && interlace == 0;
 }
 
-// Bytes readable past a row's end: a pixel's 3 bytes are loaded and stored 4 at a time.
+// Bytes readable past a row's end: a pixel's bytes are loaded and stored 4 at a time.
 constexpr size_t kRowSlack = 16;
 
 #if defined(__SSE2__)
-// A pixel's 3 bytes (and the one after) in 16-bit lanes.
+// A pixel's bytes (and those after it, to 4) in 16-bit lanes.
 __m128i LoadPixel(const uint8_t* at) {
   int32_t bytes = 0;
   std::memcpy(&bytes, at, 4);
   return _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), _mm_setzero_si128());
 }
-// Stores the low bytes of the lanes; the fourth lands on the next pixel's first byte (made
+// Stores the low bytes of 4 lanes; those past the pixel land on the next pixel's bytes (made
 // later) or on the row's slack.
 void StorePixel(uint8_t* at, __m128i lanes) {
   const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes));
@@ -159,11 +167,11 @@ __m128i Choose(__m128i mask, __m128i yes, __m128i no) {
 }
 #endif
 
-// One row's filter undone (PNG filter types 0-4, 3 bytes a pixel) from `in` into `out`,
+// One row's filter undone (PNG filter types 0-4, bpp bytes a pixel, 1 to 4) from `in` into `out`,
 // with `prior` the row above as undone (zeros above the first row). False for another type.
 // `in`, `prior` and `out` have kRowSlack bytes past the row.
-bool Unfilter(int type, const uint8_t* in, const uint8_t* prior, uint8_t* out, size_t bytes) {
-  constexpr size_t bpp = 3;
+bool Unfilter(int type, const uint8_t* in, const uint8_t* prior, uint8_t* out, size_t bytes,
+              size_t bpp) {
   switch (type) {
     case 0:
       std::memcpy(out, in, bytes);
@@ -254,7 +262,9 @@ struct SplitJob {
   int height;     // the picture's
   int rows;       // rows to inflate: the picture's rows down to the box's bottom
   bool toTheEnd;  // the stream's end and every chunk to IEND are checked
-  bool bgr;
+  size_t pixelBytes;  // stored: 1, 3 or 4
+  bool bgr;           // 3 or 4 stored bytes delivered blue first
+  bool overWhite;     // the alpha composited over white, 3 bytes left
   DecodeProgress* progress;
   size_t ringRows;
   std::vector<uint8_t> ring;
@@ -366,6 +376,28 @@ bool InflateRows(SplitJob& job) {
   }
 }
 
+// The box's columns of an undone row into the image's row, as the library's reader leaves
+// them: swapped to blue first, composited over white, or as stored.
+void Place(const SplitJob& job, const uint8_t* from, uint8_t* target) {
+  const size_t width = static_cast<size_t>(job.box.Width());
+  if (job.overWhite) {
+    for (size_t x = 0; x < width; ++x, from += 4, target += 3) {
+      const unsigned a = from[3];
+      for (int c = 0; c < 3; ++c)
+        target[c] = static_cast<uint8_t>(
+            (from[job.bgr ? 2 - c : c] * a + 255u * (255u - a) + 127u) / 255u);
+    }
+  } else if (job.bgr) {
+    for (size_t x = 0; x < width; ++x, from += 3, target += 3) {
+      target[0] = from[2];
+      target[1] = from[1];
+      target[2] = from[0];
+    }
+  } else {
+    std::memcpy(target, from, width * job.pixelBytes);
+  }
+}
+
 // Takes the inflated rows from the ring, undoes their filters and places the box's rows and
 // columns in the image, reporting them. False on a filter type out of range or when the
 // inflating failed.
@@ -376,8 +408,7 @@ bool UnfilterRows(SplitJob& job) {
   std::vector<uint8_t> row(bytes + kRowSlack, 0);
   uint8_t* const* rows = job.image->Rows();
   const int count = job.box.Height();
-  const size_t left = static_cast<size_t>(job.box.left) * 3;
-  const size_t width = static_cast<size_t>(job.box.Width());
+  const size_t left = static_cast<size_t>(job.box.left) * job.pixelBytes;
   for (int y = 0; y < job.rows; ++y) {
     {
       std::unique_lock<std::mutex> lock(ring.mutex);
@@ -390,24 +421,14 @@ bool UnfilterRows(SplitJob& job) {
       if (ring.inflated <= y || ring.failed) return false;
     }
     const uint8_t* in = job.ring.data() + (static_cast<size_t>(y) % job.ringRows) * job.slot;
-    if (!Unfilter(in[0], in + 1, prior.data(), row.data(), bytes)) return false;
+    if (!Unfilter(in[0], in + 1, prior.data(), row.data(), bytes, job.pixelBytes)) return false;
     {
       std::lock_guard<std::mutex> lock(ring.mutex);
       ring.taken = y + 1;
       if (ring.inflateWaits) ring.freed.notify_one();
     }
     if (y >= job.box.top) {
-      uint8_t* target = rows[count - 1 - (y - job.box.top)];
-      const uint8_t* from = row.data() + left;
-      if (job.bgr) {
-        for (size_t x = 0; x < width; ++x, from += 3, target += 3) {
-          target[0] = from[2];
-          target[1] = from[1];
-          target[2] = from[0];
-        }
-      } else {
-        std::memcpy(target, from, width * 3);
-      }
+      Place(job, row.data() + left, rows[count - 1 - (y - job.box.top)]);
       if (job.progress != nullptr && (y + 1 - job.box.top) % kProgressRows == 0)
         job.progress->RowsDone(y + 1 - job.box.top);
     }
@@ -433,8 +454,15 @@ PngSplitResult DecodePngSplit(std::FILE* file, RasterImage& image, const ImageCo
     return PngSplitResult::Unsuitable;
   }
   // The library reader's checks on the header's claim, before anything is allocated.
-  const uint64_t stride = uint64_t{header.width} * 3 + 1;
-  if (!WithinPixelCap(header.width, header.height) || !codec.AcceptsLayout(Rgb, Depth8u) ||
+  // The layout the library's reader delivers: grey as it is, colour (flattened alpha too) as
+  // RGB or BGR, unflattened alpha as four channels in the file's order.
+  const size_t pixelBytes = StoredPixelBytes(header.colourType);
+  const bool alpha = header.colourType == 6;
+  const PixelFormat format =
+      header.colourType == 0 ? Gray : (alpha && !request.flatten ? FourChannel : Rgb);
+  const bool bgr = request.bgr && format == Rgb;
+  const uint64_t stride = uint64_t{header.width} * pixelBytes + 1;
+  if (!WithinPixelCap(header.width, header.height) || !codec.AcceptsLayout(format, Depth8u) ||
       uint64_t{header.height} * stride / 1032 > static_cast<uint64_t>(status.st_size))
     return PngSplitResult::Unsuitable;
   const int width = static_cast<int>(header.width);
@@ -443,7 +471,7 @@ PngSplitResult DecodePngSplit(std::FILE* file, RasterImage& image, const ImageCo
   std::string unused;
   SplitJob job{};
   try {
-    if (!CreateImage(image, box.Width(), box.Height(), request.bgr ? Bgr : Rgb, Depth8u,
+    if (!CreateImage(image, box.Width(), box.Height(), bgr ? Bgr : format, Depth8u,
                      BottomUp, unused))
       return PngSplitResult::Unsuitable;
     job.slot = static_cast<size_t>(stride) + kRowSlack;
@@ -459,7 +487,9 @@ PngSplitResult DecodePngSplit(std::FILE* file, RasterImage& image, const ImageCo
   job.height = height;
   job.rows = box.bottom;
   job.toTheEnd = box.bottom == height;
-  job.bgr = request.bgr;
+  job.pixelBytes = pixelBytes;
+  job.bgr = bgr;
+  job.overWhite = alpha && request.flatten;
   job.progress = request.progress;
   if (job.progress != nullptr) job.progress->Started(image, {box.left, box.top, width, height});
   bool inflated = false;

@@ -1,8 +1,8 @@
 #pragma once
-// A plain PNG (8-bit RGB, not interlaced) decoded on two threads, for the PNG reader: the
-// load's thread reads the chunks, checks their CRCs and inflates the rows into a ring of
-// rows, while a thread lent to the load undoes the rows' filters and places them. Every row
-// comes out as the library's own reader gives it.
+// A plain PNG (8-bit grey, RGB or RGB with alpha, not interlaced) decoded on two threads,
+// for the PNG reader: the load's thread reads the chunks, checks their CRCs and inflates the
+// rows into a ring of rows, while a thread lent to the load undoes the rows' filters and
+// places them. Every row comes out as the library's own reader gives it.
 #include <cstdio>
 #include <string>
 

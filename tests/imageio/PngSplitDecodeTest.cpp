@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CodecTestSupport.h"
+#include "image/DibImage.h"
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
 #include "imageio/DecodeThreads.h"
@@ -101,10 +102,11 @@ struct Picture {
   int filters;  // PNG_FILTER_* mask
   int level;
   size_t idatBytes;  // the writer's chunk size
+  int colourType = PNG_COLOR_TYPE_RGB;
 };
 
-// An 8-bit RGB PNG written by the library: noise in some rows, smooth ramps in others, so
-// that every filter type has work.
+// An 8-bit PNG written by the library: noise in some rows, smooth ramps in others, so that
+// every filter type has work; alpha from clear to opaque.
 Bytes WritePicture(const ScratchFolder& folder, const Picture& p) {
   const std::string path = folder.File("written.png");
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -112,13 +114,14 @@ Bytes WritePicture(const ScratchFolder& folder, const Picture& p) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_init_io(png, file);
-  png_set_IHDR(png, info, p.width, p.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, p.width, p.height, 8, p.colourType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, p.filters);
   png_set_compression_level(png, p.level);
   png_set_compression_buffer_size(png, p.idatBytes);
   png_write_info(png, info);
-  Bytes row(static_cast<size_t>(p.width) * 3);
+  const size_t channels = p.colourType == PNG_COLOR_TYPE_GRAY ? 1 : p.colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+  Bytes row(static_cast<size_t>(p.width) * channels);
   uint32_t noise = 99;
   for (int y = 0; y < p.height; ++y) {
     for (size_t i = 0; i < row.size(); ++i) {
@@ -287,9 +290,17 @@ TEST_F(PngSplitDecodeTest, PlainFilesGiveTheLibrarysBytesOnTwoThreads) {
       {33, 29, PNG_FILTER_AVG, 6, 37},        {33, 29, PNG_FILTER_PAETH, 6, 8192},
       {301, 90, PNG_ALL_FILTERS, 6, 8192},    {301, 90, PNG_ALL_FILTERS, 1, 1000},
       {2000, 70, PNG_FILTER_PAETH, 9, 65536}, {2000, 70, PNG_ALL_FILTERS, 6, 4096},
-      {2000, 70, PNG_FILTER_UP, 0, 1u << 20}};  // one IDAT, read in pieces
+      {2000, 70, PNG_FILTER_UP, 0, 1u << 20},  // one IDAT, read in pieces
+      {1, 1, PNG_ALL_FILTERS, 6, 8192, PNG_COLOR_TYPE_GRAY},
+      {37, 29, PNG_FILTER_PAETH, 6, 100, PNG_COLOR_TYPE_GRAY},
+      {301, 90, PNG_ALL_FILTERS, 6, 8192, PNG_COLOR_TYPE_GRAY},
+      {1, 3, PNG_ALL_FILTERS, 6, 8192, PNG_COLOR_TYPE_RGB_ALPHA},
+      {33, 29, PNG_FILTER_AVG, 1, 100, PNG_COLOR_TYPE_RGB_ALPHA},
+      {33, 29, PNG_FILTER_PAETH, 9, 8192, PNG_COLOR_TYPE_RGB_ALPHA},
+      {301, 90, PNG_ALL_FILTERS, 6, 4096, PNG_COLOR_TYPE_RGB_ALPHA}};
   for (const Picture& p : pictures) {
-    const std::string what = std::to_string(p.width) + "x" + std::to_string(p.height) +
+    const std::string what = "colour type " + std::to_string(p.colourType) + ", " +
+                             std::to_string(p.width) + "x" + std::to_string(p.height) +
                              " filters " + std::to_string(p.filters) + " level " +
                              std::to_string(p.level);
     EXPECT_TRUE(ExpectSameEverywhere(WritePicture(folder_, p), p.width, p.height, what)) << what;
@@ -406,6 +417,27 @@ TEST_F(PngSplitDecodeTest, ProgressIsReportedAsTheLibraryReportsIt) {
   EXPECT_FALSE(lent.reason.empty());
   ExpectSameLoad(LoadPng(path, {}, LoadPreferBgr, true), LoadPng(path, {}, LoadPreferBgr, false),
                  "without progress");
+}
+
+// The display image takes grey but not four channels: the same picture and the same refusal.
+TEST_F(PngSplitDecodeTest, TheDisplayImagesRefusalIsTheLibraryReadersToo) {
+  for (const int colourType : {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_RGB_ALPHA}) {
+    const std::string path = folder_.File("display.png");
+    WriteBytes(path, WritePicture(folder_, {41, 17, PNG_ALL_FILTERS, 6, 8192, colourType}));
+    DibImage serial;
+    DibImage lent;
+    CImageFile one;
+    CImageFile two;
+    DecodeThreads threads = TwoThreads();
+    two.SetDecodeThreads(&threads);
+    const bool serialLoaded = one.Load(path, serial, FormatPng, 0);
+    EXPECT_EQ(two.Load(path, lent, FormatPng, 0), serialLoaded);
+    EXPECT_EQ(two.FailureReason(), one.FailureReason());
+    EXPECT_EQ(serialLoaded, colourType == PNG_COLOR_TYPE_GRAY);
+    if (serialLoaded) {
+      EXPECT_EQ(MaxDifference(lent, serial), 0);
+    }
+  }
 }
 
 }  // namespace
