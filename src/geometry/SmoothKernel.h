@@ -43,6 +43,10 @@ void AverageRunAvx2(int bytesPerPixel, const Run& run, const LevelView& level, u
 // place of hypot's); NaN where a squared length lies outside (1e-250, 1e250).
 void RowExtentsSse2(const double (&m)[3][3], int i, int w, double* along, double* across);
 void RowExtentsAvx2(const double (&m)[3][3], int i, int w, double* along, double* across);
+// The same squared, computed as ((m00 - x m20)^2 + (m10 - y m20)^2) / Z^2 (and with m01,
+// m11, m21 across), x = X / Z, y = Y / Z, whatever their size.
+void RowSquaresSse2(const double (&m)[3][3], int i, int w, double* along2, double* across2);
+void RowSquaresAvx2(const double (&m)[3][3], int i, int w, double* along2, double* across2);
 
 // BuildSmoothTexture on the given path (the AVX2 one only where the processor has it).
 [[nodiscard]] bool BuildSmoothTextureOn(texture_sampling::Path path, const RasterImage& photo,

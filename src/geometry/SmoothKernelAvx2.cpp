@@ -24,7 +24,11 @@ void AverageRunAvx2(int bytesPerPixel, const Run& run, const LevelView& level, u
 }
 
 void RowExtentsAvx2(const double (&m)[3][3], int i, int w, double* along, double* across) {
-  RowExtentsFor(m, i, w, along, across);
+  RowExtentsFor<true>(m, i, w, along, across);
+}
+
+void RowSquaresAvx2(const double (&m)[3][3], int i, int w, double* along2, double* across2) {
+  RowExtentsFor<false>(m, i, w, along2, across2);
 }
 
 }  // namespace smooth_kernel

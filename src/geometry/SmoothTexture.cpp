@@ -25,7 +25,11 @@ void AverageRunSse2(int bytesPerPixel, const Run& run, const LevelView& level, u
 }
 
 void RowExtentsSse2(const double (&m)[3][3], int i, int w, double* along, double* across) {
-  RowExtentsFor(m, i, w, along, across);
+  RowExtentsFor<true>(m, i, w, along, across);
+}
+
+void RowSquaresSse2(const double (&m)[3][3], int i, int w, double* along2, double* across2) {
+  RowExtentsFor<false>(m, i, w, along2, across2);
 }
 }  // namespace smooth_kernel
 
@@ -275,6 +279,7 @@ smooth_kernel::LevelView ViewOf(const Level& l) {
 struct Kernels {
   void (*average)(int, const smooth_kernel::Run&, const smooth_kernel::LevelView&, uint8_t*);
   void (*extents)(const double (&)[3][3], int, int, double*, double*);
+  void (*squares)(const double (&)[3][3], int, int, double*, double*);
 };
 
 // Texture rows [begin, end): every reduced pixel becomes its footprint's mean, n x rows
@@ -321,7 +326,11 @@ void SmoothRows(const Pyramid<N>& p, const Homography& m, const Kernels& kernels
 // At least the deepest level any reduced pixel of the texture samples; -1 when none is
 // reduced. The extents are compared squared, without the square roots, and a hair low, so
 // that a tie never leaves a level out; a level more only costs its building.
-int DeepestLevel(const Homography& m, int w, int h, const RowSplitter* split) {
+int DeepestLevel(const Homography& m, int w, int h, const RowSplitter* split,
+                 const Kernels& kernels) {
+  double rowM[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) rowM[r][c] = m(r, c);
   constexpr double kLow = 1 - 1e-9;
   const double reduced = (1 + kExtentSlack) * (1 + kExtentSlack) * kLow;
   double fits[kMaxLevel];
@@ -331,19 +340,13 @@ int DeepestLevel(const Homography& m, int w, int h, const RowSplitter* split) {
   }
   std::vector<int8_t> rowLevel(static_cast<size_t>(h), -1);
   SplitRows(split, h, [&](int begin, int end) {
+    std::vector<double> along(static_cast<size_t>(w)), across(static_cast<size_t>(w));
     for (int i = begin; i < end; ++i) {
       double largest = -1;  // the largest smaller extent of a reduced pixel, squared
-      for (int j = 0; j < w; ++j) {
-        const double X = m(0, 0) * j + m(0, 1) * i + m(0, 2);
-        const double Y = m(1, 0) * j + m(1, 1) * i + m(1, 2);
-        const double Z = m(2, 0) * j + m(2, 1) * i + m(2, 2);
-        const double x = X / Z, y = Y / Z;
-        const double xj = m(0, 0) - x * m(2, 0), yj = m(1, 0) - y * m(2, 0);
-        const double xi = m(0, 1) - x * m(2, 1), yi = m(1, 1) - y * m(2, 1);
-        const double z2 = Z * Z;
-        const double along = (xj * xj + yj * yj) / z2, across = (xi * xi + yi * yi) / z2;
-        if (along > reduced || across > reduced) largest = std::max(largest, std::min(along, across));
-      }
+      kernels.squares(rowM, i, w, along.data(), across.data());
+      for (int j = 0; j < w; ++j)
+        if (along[j] > reduced || across[j] > reduced)
+          largest = std::max(largest, std::min(along[j], across[j]));
       int level = -1;
       if (largest >= 0) {
         level = 0;
@@ -359,7 +362,7 @@ template <int N>
 bool Smooth(const RasterImage& photo, const PhotoPart& part, const Homography& m,
             RasterImage& texture, const RowSplitter* split, const Kernels& kernels) {
   const int w = texture.Width(), h = texture.Height();
-  const int depth = DeepestLevel(m, w, h, split);
+  const int depth = DeepestLevel(m, w, h, split, kernels);
   if (depth < 0) return true;  // nothing reduced: the bilinear texture stands
   Window window{0, 0, part.photoWidth, part.photoHeight};
   double minX, minY, maxX, maxY;
@@ -413,8 +416,10 @@ bool smooth_kernel::BuildSmoothTextureOn(texture_sampling::Path path, const Rast
                                          const RowSplitter* split) {
   const Kernels kernels =
       path == texture_sampling::Path::Avx2 && texture_sampling::Avx2Available()
-          ? Kernels{smooth_kernel::AverageRunAvx2, smooth_kernel::RowExtentsAvx2}
-          : Kernels{smooth_kernel::AverageRunSse2, smooth_kernel::RowExtentsSse2};
+          ? Kernels{smooth_kernel::AverageRunAvx2, smooth_kernel::RowExtentsAvx2,
+                    smooth_kernel::RowSquaresAvx2}
+          : Kernels{smooth_kernel::AverageRunSse2, smooth_kernel::RowExtentsSse2,
+                    smooth_kernel::RowSquaresSse2};
   if (!BuildFinalTexture(photo, orderedCorners, w, h, texture, part, split)) return false;
   w = texture.Width();
   h = texture.Height();
