@@ -10,8 +10,6 @@
 #include <cstdlib>
 #include <string>
 
-#include <jpeglib.h>
-
 #include "SamplePhoto.h"
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
@@ -44,34 +42,9 @@ bool WritePng(const char* path, const RasterImage& photo) {
 bool AddRestartMarkers(const std::string& path, int rows) {
   const std::string plain = path + ".plain";
   if (std::rename(path.c_str(), plain.c_str()) != 0) return false;
-  std::FILE* in = std::fopen(plain.c_str(), "rb");
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (in == nullptr || out == nullptr) return false;
-  jpeg_decompress_struct reader{};
-  jpeg_compress_struct writer{};
-  jpeg_error_mgr readerErrors{};
-  jpeg_error_mgr writerErrors{};
-  reader.err = jpeg_std_error(&readerErrors);
-  writer.err = jpeg_std_error(&writerErrors);
-  jpeg_create_decompress(&reader);
-  jpeg_create_compress(&writer);
-  jpeg_stdio_src(&reader, in);
-  jpeg_save_markers(&reader, JPEG_APP0 + 1, 0xFFFF);
-  jpeg_read_header(&reader, TRUE);
-  jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&reader);
-  jpeg_copy_critical_parameters(&reader, &writer);
-  writer.restart_in_rows = rows;
-  jpeg_stdio_dest(&writer, out);
-  jpeg_write_coefficients(&writer, coefficients);
-  for (jpeg_saved_marker_ptr m = reader.marker_list; m != nullptr; m = m->next)
-    jpeg_write_marker(&writer, m->marker, m->data, m->data_length);
-  jpeg_finish_compress(&writer);
-  jpeg_finish_decompress(&reader);
-  jpeg_destroy_compress(&writer);
-  jpeg_destroy_decompress(&reader);
-  std::fclose(in);
+  const bool recoded = RecodeWithRestartMarkers(plain, path, rows);
   std::remove(plain.c_str());
-  return std::fclose(out) == 0;
+  return recoded;
 }
 
 }  // namespace

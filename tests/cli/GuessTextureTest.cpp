@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <nlohmann/json.hpp>
 
 #include "OrvRunner.h"
@@ -602,43 +601,11 @@ TEST_F(GuessTextureTest, EveryThreadCountWritesTheSameTexture) {
   }
 }
 
-// The photograph recoded without loss with restart markers every row of MCUs, as many
-// cameras write it: the same coefficients, its markers kept.
-bool WithRestartMarkers(const std::string& from, const std::string& to) {
-  std::FILE* in = std::fopen(from.c_str(), "rb");
-  std::FILE* out = std::fopen(to.c_str(), "wb");
-  if (in == nullptr || out == nullptr) return false;
-  jpeg_decompress_struct reader{};
-  jpeg_compress_struct writer{};
-  jpeg_error_mgr readerErrors{};
-  jpeg_error_mgr writerErrors{};
-  reader.err = jpeg_std_error(&readerErrors);
-  writer.err = jpeg_std_error(&writerErrors);
-  jpeg_create_decompress(&reader);
-  jpeg_create_compress(&writer);
-  jpeg_stdio_src(&reader, in);
-  jpeg_save_markers(&reader, JPEG_APP0 + 1, 0xFFFF);
-  jpeg_read_header(&reader, TRUE);
-  jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&reader);
-  jpeg_copy_critical_parameters(&reader, &writer);
-  writer.restart_in_rows = 1;
-  jpeg_stdio_dest(&writer, out);
-  jpeg_write_coefficients(&writer, coefficients);
-  for (jpeg_saved_marker_ptr m = reader.marker_list; m != nullptr; m = m->next)
-    jpeg_write_marker(&writer, m->marker, m->data, m->data_length);
-  jpeg_finish_compress(&writer);
-  jpeg_finish_decompress(&reader);
-  jpeg_destroy_compress(&writer);
-  jpeg_destroy_decompress(&reader);
-  std::fclose(in);
-  return std::fclose(out) == 0;
-}
-
 // A photograph coded in restart intervals is decoded on several threads, the texture the
 // one thread's; where it is not, --verbose says why in one note.
 TEST_F(GuessTextureTest, RestartIntervalsDecodeOnThreadsToTheSameTexture) {
   const std::string restart = folder_ + "/restart.jpg";
-  ASSERT_TRUE(WithRestartMarkers(photo_, restart));
+  ASSERT_TRUE(RecodeWithRestartMarkers(photo_, restart, 1));
   const std::string out = folder_ + "/bands.bmp";
   OrvRun run = Orv(Join({"texture", photo_, "-o", out, "--size", "640x400", "-j", "1", "--verbose"},
                         Corners({0, 1, 2, 3})));

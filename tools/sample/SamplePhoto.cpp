@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include <jpeglib.h>
 
 #include "geometry/Homography.h"
 #include "image/MemoryImage.h"
@@ -254,4 +257,38 @@ bool WriteSamplePhoto(const std::string& path, const SampleCamera& camera, const
   CImageFile file;
   file.SetApp1Block(MakeExifBlock(camera));
   return file.Save(path, stored, FormatJpeg, 92, SaveWriteApp1);
+}
+
+bool RecodeWithRestartMarkers(const std::string& from, const std::string& to, int rows) {
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  if (in == nullptr) return false;
+  std::FILE* out = std::fopen(to.c_str(), "wb");
+  if (out == nullptr) {
+    std::fclose(in);
+    return false;
+  }
+  jpeg_decompress_struct reader{};
+  jpeg_compress_struct writer{};
+  jpeg_error_mgr readerErrors{};
+  jpeg_error_mgr writerErrors{};
+  reader.err = jpeg_std_error(&readerErrors);
+  writer.err = jpeg_std_error(&writerErrors);
+  jpeg_create_decompress(&reader);
+  jpeg_create_compress(&writer);
+  jpeg_stdio_src(&reader, in);
+  jpeg_save_markers(&reader, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_read_header(&reader, TRUE);
+  jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&reader);
+  jpeg_copy_critical_parameters(&reader, &writer);
+  writer.restart_in_rows = rows;
+  jpeg_stdio_dest(&writer, out);
+  jpeg_write_coefficients(&writer, coefficients);
+  for (jpeg_saved_marker_ptr m = reader.marker_list; m != nullptr; m = m->next)
+    jpeg_write_marker(&writer, m->marker, m->data, m->data_length);
+  jpeg_finish_compress(&writer);
+  jpeg_finish_decompress(&reader);
+  jpeg_destroy_compress(&writer);
+  jpeg_destroy_decompress(&reader);
+  std::fclose(in);
+  return std::fclose(out) == 0;
 }

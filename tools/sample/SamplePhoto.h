@@ -63,3 +63,7 @@ bool WriteSamplePhoto(const std::string& path, Point (&wallCorners)[4]);
 // The same for any camera and scene; the corners are those of the upright picture.
 bool WriteSamplePhoto(const std::string& path, const SampleCamera& camera, const SampleScene& scene,
                       Point (&wallCorners)[4]);
+
+// Recodes the JPEG at `from` into `to` without loss, with restart markers every `rows` rows of
+// MCUs, as many cameras write photographs: the same coefficients, its APP1 block kept.
+bool RecodeWithRestartMarkers(const std::string& from, const std::string& to, int rows);
