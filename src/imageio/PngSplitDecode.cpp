@@ -257,7 +257,7 @@ struct SplitJob {
   ChunkReader* chunks;
   RasterImage* image;
   PhotoRegion box;
-  size_t stride;  // a filtered row: its filter byte and 3 bytes a pixel
+  size_t stride;  // a filtered row: its filter byte and the pixels' bytes
   size_t slot;    // a row's place in the ring: the row and kRowSlack
   int height;     // the picture's
   int rows;       // rows to inflate: the picture's rows down to the box's bottom
@@ -453,9 +453,9 @@ PngSplitResult DecodePngSplit(std::FILE* file, RasterImage& image, const ImageCo
   } catch (const std::bad_alloc&) {
     return PngSplitResult::Unsuitable;
   }
-  // The library reader's checks on the header's claim, before anything is allocated.
   // The layout the library's reader delivers: grey as it is, colour (flattened alpha too) as
-  // RGB or BGR, unflattened alpha as four channels in the file's order.
+  // RGB or BGR, unflattened alpha as four channels in the file's order; then that reader's
+  // checks on the header's claim, before anything is allocated.
   const size_t pixelBytes = StoredPixelBytes(header.colourType);
   const bool alpha = header.colourType == 6;
   const PixelFormat format =
