@@ -229,9 +229,13 @@ inline Plan PlanOf(const Footprint& f, int depth) {
   plan.reduced = f.Reduced();
   if (!plan.reduced) return plan;
   plan.level = std::min(f.Level(), depth);  // never deeper, by DeepestLevel
-  const double scale = static_cast<double>(1 << plan.level);
-  plan.n = SampleCount(f.along / scale);
-  plan.rows = SampleCount(f.across / scale);
+  // Times 2^-level: the same correctly rounded value as the division by the scale.
+  static constexpr double kInverse[kMaxLevel + 1] = {1.0,       1.0 / 2,   1.0 / 4,
+                                                     1.0 / 8,   1.0 / 16,  1.0 / 32,
+                                                     1.0 / 64,  1.0 / 128, 1.0 / 256};
+  const double inverse = kInverse[plan.level];
+  plan.n = SampleCount(f.along * inverse);
+  plan.rows = SampleCount(f.across * inverse);
   return plan;
 }
 
