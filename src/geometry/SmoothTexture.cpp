@@ -330,8 +330,13 @@ void SmoothRows(const Pyramid<N>& p, const Homography& m, const Kernels& kernels
 // At least the deepest level any reduced pixel of the texture samples; -1 when none is
 // reduced. The extents are compared squared, without the square roots, and a hair low, so
 // that a tie never leaves a level out; a level more only costs its building.
+// With `whole`, also marks the rows whose every pixel is reduced beyond doubt (a squared
+// extent a hair above the threshold: rounding cannot undo it).
 int DeepestLevel(const Homography& m, int w, int h, const RowSplitter* split,
-                 const Kernels& kernels) {
+                 const Kernels& kernels, std::vector<uint8_t>* whole = nullptr) {
+  constexpr double kHigh = 1 + 1e-9;
+  const double surely = (1 + kExtentSlack) * (1 + kExtentSlack) * kHigh;
+  if (whole != nullptr) whole->assign(static_cast<size_t>(h), 0);
   double rowM[3][3];
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) rowM[r][c] = m(r, c);
@@ -348,9 +353,13 @@ int DeepestLevel(const Homography& m, int w, int h, const RowSplitter* split,
     for (int i = begin; i < end; ++i) {
       double largest = -1;  // the largest smaller extent of a reduced pixel, squared
       kernels.squares(rowM, i, w, along.data(), across.data());
-      for (int j = 0; j < w; ++j)
+      bool all = true;
+      for (int j = 0; j < w; ++j) {
         if (along[j] > reduced || across[j] > reduced)
           largest = std::max(largest, std::min(along[j], across[j]));
+        all = all && (along[j] > surely || across[j] > surely);
+      }
+      if (whole != nullptr) (*whole)[i] = all;
       int level = -1;
       if (largest >= 0) {
         level = 0;
@@ -362,11 +371,14 @@ int DeepestLevel(const Homography& m, int w, int h, const RowSplitter* split,
   return *std::max_element(rowLevel.begin(), rowLevel.end());
 }
 
+// `depth` is DeepestLevel's; `written` tells whether every reduced pixel was written (not
+// where the window is empty: the bilinear build's zeros stand).
 template <int N>
 bool Smooth(const RasterImage& photo, const PhotoPart& part, const Homography& m,
-            RasterImage& texture, const RowSplitter* split, const Kernels& kernels) {
+            RasterImage& texture, const RowSplitter* split, const Kernels& kernels, int depth,
+            bool& written) {
   const int w = texture.Width(), h = texture.Height();
-  const int depth = DeepestLevel(m, w, h, split, kernels);
+  written = depth < 0;
   if (depth < 0) return true;  // nothing reduced: the bilinear texture stands
   Window window{0, 0, part.photoWidth, part.photoHeight};
   double minX, minY, maxX, maxY;
@@ -380,6 +392,7 @@ bool Smooth(const RasterImage& photo, const PhotoPart& part, const Homography& m
   if (window.right <= window.left || window.bottom <= window.top) return true;  // all zeros
   const Pyramid<N> pyramid(photo, part, window, depth, split);
   SplitRows(split, h, [&](int begin, int end) { SmoothRows<N>(pyramid, m, kernels, texture, begin, end); });
+  written = true;
   return true;
 }
 
@@ -424,25 +437,64 @@ bool smooth_kernel::BuildSmoothTextureOn(texture_sampling::Path path, const Rast
                     smooth_kernel::RowSquaresAvx2}
           : Kernels{smooth_kernel::AverageRunSse2, smooth_kernel::RowExtentsSse2,
                     smooth_kernel::RowSquaresSse2};
-  if (!BuildFinalTexture(photo, orderedCorners, w, h, texture, part, split)) return false;
-  w = texture.Width();
-  h = texture.Height();
-  const Point rectangle[4] = {{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}};
+  const int n = photo.BytesPerPixel();
+  const bool kernelled = n == 1 || n == 3 || n == 4;
+  // Rows whose every pixel is reduced are left out of the bilinear build, which this build
+  // then writes whole; the rest of the bilinear texture stands.
+  const int tw = LimitTextureSize(w), th = LimitTextureSize(h);
+  const Point rectangle[4] = {{0, 0}, {tw - 1, 0}, {tw - 1, th - 1}, {0, th - 1}};
   Homography m;
-  if (!EstimateHomography(rectangle, orderedCorners.data(), 4, m)) return false;
+  std::vector<uint8_t> whole;
+  int depth = -1;
+  const bool planned = kernelled && orderedCorners.size() >= 4 && tw >= 2 && th >= 2 &&
+                       EstimateHomography(rectangle, orderedCorners.data(), 4, m);
+  try {
+    if (planned) depth = DeepestLevel(m, tw, th, split, kernels, &whole);
+  } catch (...) {
+    return false;
+  }
+  const bool skips = depth >= 0 && std::find(whole.begin(), whole.end(), 1) != whole.end();
+  const RowSplitter skipping = [&whole, split](int rows, const std::function<void(int, int)>& work) {
+    if (rows != static_cast<int>(whole.size())) return SplitRows(split, rows, work);
+    for (int begin = 0; begin < rows;) {
+      if (whole[begin]) {
+        ++begin;
+        continue;
+      }
+      int end = begin + 1;
+      while (end < rows && !whole[end]) ++end;
+      SplitRows(split, end - begin, [&work, begin](int b, int e) { work(begin + b, begin + e); });
+      begin = end;
+    }
+  };
+  if (!BuildFinalTexture(photo, orderedCorners, w, h, texture, part, skips ? &skipping : split))
+    return false;
+  if (!kernelled) return false;
+  if (!planned) {
+    // The bilinear build took these corners: only the homography can still fail.
+    if (!EstimateHomography(rectangle, orderedCorners.data(), 4, m)) return false;
+    depth = DeepestLevel(m, tw, th, split, kernels);
+  }
   const PhotoPart held =
       part != nullptr ? *part : PhotoPart{0, 0, photo.Width(), photo.Height()};
   try {
-    switch (photo.BytesPerPixel()) {
+    bool written = false;
+    bool ok = false;
+    switch (n) {
       case 1:
-        return Smooth<1>(photo, held, m, texture, split, kernels);
+        ok = Smooth<1>(photo, held, m, texture, split, kernels, depth, written);
+        break;
       case 3:
-        return Smooth<3>(photo, held, m, texture, split, kernels);
-      case 4:
-        return Smooth<4>(photo, held, m, texture, split, kernels);
+        ok = Smooth<3>(photo, held, m, texture, split, kernels, depth, written);
+        break;
       default:
-        return false;
+        ok = Smooth<4>(photo, held, m, texture, split, kernels, depth, written);
+        break;
     }
+    // Rows left out and not written: the bilinear build's bytes after all.
+    if (ok && skips && !written)
+      return BuildFinalTexture(photo, orderedCorners, w, h, texture, part, split);
+    return ok;
   } catch (...) {
     return false;  // the pyramid could not be allocated
   }

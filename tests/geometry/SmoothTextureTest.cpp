@@ -82,6 +82,24 @@ TEST(SmoothTexture, RefusesWhatTheBilinearBuildRefuses) {
   EXPECT_EQ(texture.Height(), 2);
 }
 
+// A reduced outline wholly off the photograph reads nothing: the bilinear build's zeros.
+TEST(SmoothTexture, OutlineOffThePhotographIsTheBilinearBuild) {
+  MemoryImage photo;
+  Checker(photo, 100, 80, Bgr);
+  const std::vector<Point> corners = {{300, 200}, {900, 230}, {880, 700}, {310, 690}};
+  MemoryImage bilinear;
+  ASSERT_TRUE(BuildFinalTexture(photo, corners, 20, 16, bilinear));
+  for (const texture_sampling::Path path :
+       {texture_sampling::Path::Scalar, texture_sampling::Path::Avx2}) {
+    MemoryImage smooth;
+    ASSERT_TRUE(smooth.Create(20, 16, Bgr, Depth8u, TopDown));
+    std::memset(smooth.PictureRow(0), 0x5a, 20 * 3);
+    ASSERT_TRUE(smooth_kernel::BuildSmoothTextureOn(path, photo, corners, 20, 16, smooth));
+    for (int y = 0; y < 16; ++y)
+      ASSERT_EQ(std::memcmp(smooth.PictureRow(y), bilinear.PictureRow(y), 20 * 3), 0) << y;
+  }
+}
+
 // 64-bit FNV-1a of the texture's picture bytes.
 uint64_t PictureHash(const RasterImage& t) {
   uint64_t hash = 14695981039346656037ull;
@@ -132,6 +150,8 @@ TEST(SmoothTexture, PinnedTexturesKeepTheirBytes) {
       {"small_wall", 3001, 2001, Bgr, {{1300, 800}, {1900, 850}, {1850, 1250}, {1330, 1200}}, 251, 163, 0x97a84a8c00189105ull},
       {"small_wall_deep", 3001, 2001, Bgr, {{1300, 800}, {1900, 850}, {1850, 1250}, {1330, 1200}}, 11, 9, 0xd2a875a1f36af6e3ull},
       {"mixed", 1501, 1001, Bgr, {{200, 100}, {1400, 300}, {1300, 900}, {250, 800}}, 1300, 257, 0x2dbdff8c7963f856ull},
+      // Enlarged near the top, reduced near the bottom.
+      {"mixed_rows", 1201, 901, Bgr, {{500, 100}, {700, 100}, {1150, 880}, {50, 880}}, 400, 700, 0x84f62e2511531e50ull},
   };
   for (const PinnedCase& c : cases) {
     SCOPED_TRACE(c.name);
