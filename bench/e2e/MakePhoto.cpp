@@ -4,8 +4,6 @@
 // uncompressed TIFF, by OUT's extension; prints the wall's four corners as --corners values.
 // A JPEG may be given restart markers every N rows of MCUs, as many cameras write them: the
 // same coefficients, recoded without loss.
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,27 +13,6 @@
 #include "imageio/CImageFile.h"
 
 namespace {
-
-bool WritePng(const char* path, const RasterImage& photo) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png)) != 0) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_compression_level(png, 6);
-  png_set_IHDR(png, info, photo.Width(), photo.Height(), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < photo.Height(); ++y) png_write_row(png, photo.PictureRow(y));
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
-}
 
 // Recodes the JPEG at path without loss with restart markers every `rows` rows of MCUs,
 // keeping its APP1 block.
@@ -74,7 +51,7 @@ int main(int argc, char** argv) {
   const std::string out = argv[1];
   const std::string extension = out.size() > 4 ? out.substr(out.size() - 4) : "";
   if (extension == ".png") {
-    if (!WritePng(argv[1], photo)) return 1;
+    if (!WriteRgbPng(argv[1], photo, 6, false)) return 1;
   } else if (extension == ".tif") {
     CImageFile file;
     if (!file.Save(argv[1], photo, FormatTiff, 100, 0)) return 1;

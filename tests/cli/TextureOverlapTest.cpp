@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include <jpeglib.h>
-#include <png.h>
 
 #include <filesystem>
 #include <fstream>
@@ -54,32 +53,6 @@ bool WriteProgressiveJpeg(const std::string& path, const RasterImage& picture) {
   return std::fclose(file) == 0;
 }
 
-// The sample picture as an interlaced PNG, whose rows are final only after the last pass.
-bool WriteInterlacedPng(const std::string& path, const RasterImage& picture) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png)) != 0) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width()),
-               static_cast<png_uint_32>(picture.Height()), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  const int passes = png_set_interlace_handling(png);
-  for (int pass = 0; pass < passes; ++pass) {
-    for (int y = 0; y < picture.Height(); ++y)
-      png_write_row(png, const_cast<png_bytep>(picture.PictureRow(y)));
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
-}
-
 class TextureOverlapTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -93,7 +66,8 @@ class TextureOverlapTest : public ::testing::Test {
       ASSERT_TRUE(file.Save(folder_ + "/" + name, picture, FormatAuto, 92, 0)) << name;
     }
     ASSERT_TRUE(WriteProgressiveJpeg(folder_ + "/progressive.jpg", picture));
-    ASSERT_TRUE(WriteInterlacedPng(folder_ + "/interlaced.png", picture));
+    // An interlaced PNG, whose rows are final only after the last pass.
+    ASSERT_TRUE(WriteRgbPng(folder_ + "/interlaced.png", picture, 6, true));
     SampleCamera turned;
     turned.orientation = 6;
     Point ignored[4];

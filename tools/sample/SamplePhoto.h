@@ -67,3 +67,8 @@ bool WriteSamplePhoto(const std::string& path, const SampleCamera& camera, const
 // Recodes the JPEG at `from` into `to` without loss, with restart markers every `rows` rows of
 // MCUs, as many cameras write photographs: the same coefficients, its APP1 block kept.
 bool RecodeWithRestartMarkers(const std::string& from, const std::string& to, int rows);
+
+// Writes the picture's rows, three bytes a pixel as they stand, as an 8-bit RGB PNG of the
+// given zlib compression level, interlaced (Adam7) or not.
+bool WriteRgbPng(const std::string& path, const RasterImage& picture, int compression,
+                 bool interlaced);
