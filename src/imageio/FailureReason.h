@@ -28,6 +28,15 @@ inline bool Fail(std::string& reason, std::string_view text) {
 // errno first, so call it straight after the failing call.
 bool FailWithErrno(std::string& reason, std::string_view what);
 
+// "HEIF images need libheif.so.1, which cannot be loaded (its loader's text)": the reason
+// for a file whose library, loaded on first use, is not there.
+inline std::string LibraryMissing(std::string_view images, std::string_view library,
+                                  std::string_view error) {
+  std::string reason(images);
+  reason.append(" images need ").append(library).append(", which cannot be loaded (");
+  return reason.append(error).append(")");
+}
+
 // "8-bit gray", "16-bit RGB": a layout as a reason names it.
 std::string LayoutName(PixelFormat format, ChannelDepth depth);
 

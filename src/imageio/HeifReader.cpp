@@ -84,8 +84,7 @@ struct Libheif {
     ORV_HEIF_FUNCTIONS(ORV_HEIF_RESOLVE)
 #undef ORV_HEIF_RESOLVE
     if (!loaded) {
-      failure = std::string("HEIF images need " ORV_LIBHEIF_SONAME ", which cannot be loaded (") +
-                library.Error() + ")";
+      failure = LibraryMissing("HEIF", ORV_LIBHEIF_SONAME, library.Error());
     }
   }
 };

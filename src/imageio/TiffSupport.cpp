@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "imageio/FailureReason.h"
 #include "platform/SharedLibrary.h"
 
 namespace {
@@ -18,9 +19,7 @@ struct LoadedLibtiff {
 #undef ORV_TIFF_RESOLVE
     functions.loaded = found;
     if (!found) {
-      functions.failure =
-          std::string("TIFF images need " ORV_LIBTIFF_SONAME ", which cannot be loaded (") +
-          library.Error() + ")";
+      functions.failure = LibraryMissing("TIFF", ORV_LIBTIFF_SONAME, library.Error());
     }
   }
 };

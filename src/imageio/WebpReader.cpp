@@ -55,7 +55,7 @@ struct Libwebp {
     ORV_WEBP_FUNCTIONS(ORV_WEBP_RESOLVE)
 #undef ORV_WEBP_RESOLVE
     if (!found) {
-      failure = Missing(ORV_LIBWEBP_SONAME, decoder);
+      failure = LibraryMissing("WebP", ORV_LIBWEBP_SONAME, decoder.Error());
       return;
     }
     found = demuxer.IsLoaded();
@@ -63,15 +63,10 @@ struct Libwebp {
     ORV_WEBP_DEMUX_FUNCTIONS(ORV_WEBP_RESOLVE)
 #undef ORV_WEBP_RESOLVE
     if (!found) {
-      failure = Missing(ORV_LIBWEBPDEMUX_SONAME, demuxer);
+      failure = LibraryMissing("WebP", ORV_LIBWEBPDEMUX_SONAME, demuxer.Error());
       return;
     }
     loaded = true;
-  }
-
-  static std::string Missing(const char* name, const platform::SharedLibrary& library) {
-    return std::string("WebP images need ") + name + ", which cannot be loaded (" +
-           library.Error() + ")";
   }
 };
 
