@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <emmintrin.h>
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include "geometry/Homography.h"
@@ -147,15 +149,14 @@ void HalveRows(const Level& fine, Level& coarse, int begin, int end) {
   }
 }
 
-// The photograph's size and the pyramid over the window, as deep as the footprints need.
-template <int N>
+// The photograph's size and the pyramid over the window, as deep as the footprints need,
+// for n bytes a pixel (1, 3 or 4). Level 0 is the photograph's own rows; each deeper level
+// is given its storage by Allocate and its rows by HalveRows, the level above first.
 class Pyramid {
  public:
   // The window must lie within the part of the photograph the image holds.
-  Pyramid(const RasterImage& image, const PhotoPart& part, const Window& window, int depth,
-          const RowSplitter* split)
-      : width(part.photoWidth), height(part.photoHeight) {
-    constexpr int n = N;
+  Pyramid(const RasterImage& image, const PhotoPart& part, const Window& window, int depth, int n)
+      : width(part.photoWidth), height(part.photoHeight), n_(n) {
     levels_.resize(static_cast<size_t>(depth) + 1);
     Level& base = levels_[0];
     base.left = static_cast<int>(window.left);
@@ -168,21 +169,36 @@ class Pyramid {
     const size_t shift = static_cast<size_t>(base.left - part.left) * n;
     for (int y = 0; y < base.height; ++y)
       base.rows[y] = image.PictureRow(base.top - part.top + y) + shift;
-    for (int l = 1; l <= depth; ++l) {
-      const Level& fine = levels_[l - 1];
-      Level& coarse = levels_[l];
-      coarse.left = fine.left / 2;
-      coarse.top = fine.top / 2;
-      coarse.width = (fine.width + 1) / 2;
-      coarse.height = (fine.height + 1) / 2;
-      coarse.fullWidth = (fine.fullWidth + 1) / 2;
-      coarse.fullHeight = (fine.fullHeight + 1) / 2;
-      const size_t stride = static_cast<size_t>(coarse.width) * n;
-      coarse.pixels.resize(stride * coarse.height);
-      coarse.rows.resize(coarse.height);
-      for (int y = 0; y < coarse.height; ++y) coarse.rows[y] = coarse.pixels.data() + stride * y;
-      SplitRows(split, coarse.height,
-                [&](int begin, int end) { HalveRows<N>(fine, coarse, begin, end); });
+  }
+
+  // Level l's place, size and storage, from level l - 1.
+  void Allocate(int l) {
+    const Level& fine = levels_[l - 1];
+    Level& coarse = levels_[l];
+    coarse.left = fine.left / 2;
+    coarse.top = fine.top / 2;
+    coarse.width = (fine.width + 1) / 2;
+    coarse.height = (fine.height + 1) / 2;
+    coarse.fullWidth = (fine.fullWidth + 1) / 2;
+    coarse.fullHeight = (fine.fullHeight + 1) / 2;
+    const size_t stride = static_cast<size_t>(coarse.width) * n_;
+    coarse.pixels.resize(stride * coarse.height);
+    coarse.rows.resize(coarse.height);
+    for (int y = 0; y < coarse.height; ++y) coarse.rows[y] = coarse.pixels.data() + stride * y;
+  }
+
+  // Rows [begin, end) of level l, once level l - 1 is complete.
+  void HalveRows(int l, int begin, int end) {
+    switch (n_) {
+      case 1:
+        ::HalveRows<1>(levels_[l - 1], levels_[l], begin, end);
+        break;
+      case 3:
+        ::HalveRows<3>(levels_[l - 1], levels_[l], begin, end);
+        break;
+      default:
+        ::HalveRows<4>(levels_[l - 1], levels_[l], begin, end);
+        break;
     }
   }
 
@@ -192,6 +208,7 @@ class Pyramid {
   int width = 0, height = 0;
 
  private:
+  int n_;
   std::vector<Level> levels_;
 };
 
@@ -228,7 +245,7 @@ inline Plan PlanOf(const Footprint& f, int depth) {
   Plan plan;
   plan.reduced = f.Reduced();
   if (!plan.reduced) return plan;
-  plan.level = std::min(f.Level(), depth);  // never deeper, by DeepestLevel
+  plan.level = std::min(f.Level(), depth);  // never deeper, by PlanRows
   // Times 2^-level: the same correctly rounded value as the division by the scale.
   static constexpr double kInverse[kMaxLevel + 1] = {1.0,       1.0 / 2,   1.0 / 4,
                                                      1.0 / 8,   1.0 / 16,  1.0 / 32,
@@ -290,7 +307,7 @@ struct Kernels {
 // samples at texture positions (j - 1/2 + (a + 1/2) / n, i - 1/2 + (b + 1/2) / rows) on
 // its plan's level; up to four neighbours with the same plan are averaged together.
 template <int N>
-void SmoothRows(const Pyramid<N>& p, const Homography& m, const Kernels& kernels,
+void SmoothRows(const Pyramid& p, const Homography& m, const Kernels& kernels,
                 RasterImage& texture, int begin, int end) {
   const int w = texture.Width();
   std::vector<Plan> plans(static_cast<size_t>(w));
@@ -327,16 +344,16 @@ void SmoothRows(const Pyramid<N>& p, const Homography& m, const Kernels& kernels
   }
 }
 
-// At least the deepest level any reduced pixel of the texture samples; -1 when none is
-// reduced. The extents are compared squared, without the square roots, and a hair low, so
-// that a tie never leaves a level out; a level more only costs its building.
-// With `whole`, also marks the rows whose every pixel is reduced beyond doubt (a squared
-// extent a hair above the threshold: rounding cannot undo it).
-int DeepestLevel(const Homography& m, int w, int h, const RowSplitter* split,
-                 const Kernels& kernels, std::vector<uint8_t>* whole = nullptr) {
+// For texture rows [begin, end): at least the deepest level any reduced pixel of the row
+// samples, -1 when none is reduced, into rowLevel[i]; and in whole[i] whether every pixel
+// of the row is reduced beyond doubt (a squared extent a hair above the threshold:
+// rounding cannot undo it). The extents are compared squared, without the square roots,
+// and a hair low, so that a tie never leaves a level out; a level more only costs its
+// building.
+void PlanRows(const Homography& m, int w, const Kernels& kernels, int begin, int end,
+              int8_t* rowLevel, uint8_t* whole) {
   constexpr double kHigh = 1 + 1e-9;
   const double surely = (1 + kExtentSlack) * (1 + kExtentSlack) * kHigh;
-  if (whole != nullptr) whole->assign(static_cast<size_t>(h), 0);
   double rowM[3][3];
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) rowM[r][c] = m(r, c);
@@ -347,40 +364,32 @@ int DeepestLevel(const Homography& m, int w, int h, const RowSplitter* split,
     const double extent = kLevelFit * (2 << level);
     fits[level] = extent * extent * kLow;
   }
-  std::vector<int8_t> rowLevel(static_cast<size_t>(h), -1);
-  SplitRows(split, h, [&](int begin, int end) {
-    std::vector<double> along(static_cast<size_t>(w)), across(static_cast<size_t>(w));
-    for (int i = begin; i < end; ++i) {
-      double largest = -1;  // the largest smaller extent of a reduced pixel, squared
-      kernels.squares(rowM, i, w, along.data(), across.data());
-      bool all = true;
-      for (int j = 0; j < w; ++j) {
-        if (along[j] > reduced || across[j] > reduced)
-          largest = std::max(largest, std::min(along[j], across[j]));
-        all = all && (along[j] > surely || across[j] > surely);
-      }
-      if (whole != nullptr) (*whole)[i] = all;
-      int level = -1;
-      if (largest >= 0) {
-        level = 0;
-        while (level < kMaxLevel && largest >= fits[level]) ++level;
-      }
-      rowLevel[i] = static_cast<int8_t>(level);
+  std::vector<double> along(static_cast<size_t>(w)), across(static_cast<size_t>(w));
+  for (int i = begin; i < end; ++i) {
+    double largest = -1;  // the largest smaller extent of a reduced pixel, squared
+    kernels.squares(rowM, i, w, along.data(), across.data());
+    bool all = true;
+    for (int j = 0; j < w; ++j) {
+      if (along[j] > reduced || across[j] > reduced)
+        largest = std::max(largest, std::min(along[j], across[j]));
+      all = all && (along[j] > surely || across[j] > surely);
     }
-  });
-  return *std::max_element(rowLevel.begin(), rowLevel.end());
+    whole[i] = all;
+    int level = -1;
+    if (largest >= 0) {
+      level = 0;
+      while (level < kMaxLevel && largest >= fits[level]) ++level;
+    }
+    rowLevel[i] = static_cast<int8_t>(level);
+  }
 }
 
-// `depth` is DeepestLevel's; `written` tells whether every reduced pixel was written (not
-// where the window is empty: the bilinear build's zeros stand).
-template <int N>
-bool Smooth(const RasterImage& photo, const PhotoPart& part, const Homography& m,
-            RasterImage& texture, const RowSplitter* split, const Kernels& kernels, int depth,
-            bool& written) {
-  const int w = texture.Width(), h = texture.Height();
-  written = depth < 0;
-  if (depth < 0) return true;  // nothing reduced: the bilinear texture stands
-  Window window{0, 0, part.photoWidth, part.photoHeight};
+// The window of the photograph the samples of a build `depth` levels deep read, within
+// what the image holds; false when it is empty (every sample off the photograph or the
+// part held: the bilinear build's zeros stand).
+bool ReadWindow(const RasterImage& photo, const PhotoPart& part, const Homography& m, int w,
+                int h, int depth, Window& window) {
+  window = {0, 0, part.photoWidth, part.photoHeight};
   double minX, minY, maxX, maxY;
   if (SampleBox(m, w, h, minX, minY, maxX, maxY))
     window = WindowAround(minX, minY, maxX, maxY, depth, part.photoWidth, part.photoHeight);
@@ -389,14 +398,211 @@ bool Smooth(const RasterImage& photo, const PhotoPart& part, const Homography& m
   window.top = std::max<int64_t>(window.top, part.top);
   window.right = std::min<int64_t>(window.right, int64_t{part.left} + photo.Width());
   window.bottom = std::min<int64_t>(window.bottom, int64_t{part.top} + photo.Height());
-  if (window.right <= window.left || window.bottom <= window.top) return true;  // all zeros
-  const Pyramid<N> pyramid(photo, part, window, depth, split);
-  SplitRows(split, h, [&](int begin, int end) { SmoothRows<N>(pyramid, m, kernels, texture, begin, end); });
-  written = true;
-  return true;
+  return window.right > window.left && window.bottom > window.top;
+}
+
+Kernels KernelsOn(texture_sampling::Path path) {
+  return path == texture_sampling::Path::Avx2 && texture_sampling::Avx2Available()
+             ? Kernels{smooth_kernel::AverageRunAvx2, smooth_kernel::RowExtentsAvx2,
+                       smooth_kernel::RowSquaresAvx2}
+             : Kernels{smooth_kernel::AverageRunSse2, smooth_kernel::RowExtentsSse2,
+                       smooth_kernel::RowSquaresSse2};
 }
 
 }  // namespace
+
+// The stages, in order: every row's deepest level and whether the row is reduced whole;
+// the bilinear build of the other rows; the pyramid's levels, one after the other; the
+// reduced pixels. Where the samples read nothing, the rows left out are written by the
+// bilinear build after all, in a second bilinear stage.
+struct SmoothTextureJob::State {
+  enum class Stage { Plan, Bilinear, Levels, Smooth, Done };
+
+  State(const RasterImage& photo, const std::vector<Point>& orderedCorners, int w, int h,
+        RasterImage& texture, const PhotoPart* part, texture_sampling::Path path)
+      : photo(photo),
+        corners(orderedCorners),
+        w(w),
+        h(h),
+        texture(texture),
+        hasPart(part != nullptr),
+        part(part != nullptr ? *part : PhotoPart{0, 0, photo.Width(), photo.Height()}),
+        kernels(KernelsOn(path)),
+        n(photo.BytesPerPixel()),
+        tw(LimitTextureSize(w)),
+        th(LimitTextureSize(h)) {
+    kernelled = n == 1 || n == 3 || n == 4;
+    const Point rectangle[4] = {{0, 0}, {tw - 1, 0}, {tw - 1, th - 1}, {0, th - 1}};
+    // The bilinear build estimates the same homography from the same corners: where it
+    // cannot be had, that build fails too.
+    planned = kernelled && corners.size() >= 4 &&
+              EstimateHomography(rectangle, corners.data(), 4, m);
+    if (planned) {
+      rowLevel.assign(static_cast<size_t>(th), -1);
+      whole.assign(static_cast<size_t>(th), 0);
+    } else {
+      stage = Stage::Bilinear;
+    }
+  }
+
+  int StageRows() const {
+    switch (stage) {
+      case Stage::Plan:
+      case Stage::Bilinear:
+      case Stage::Smooth:
+        return th;
+      case Stage::Levels:
+        return pyramid->At(level).height;
+      case Stage::Done:
+        break;
+    }
+    return 0;
+  }
+
+  void End(bool succeeded) {
+    ok = succeeded;
+    stage = Stage::Done;
+    pyramid.reset();
+  }
+
+  // Rows [begin, end) of the bilinear build, those reduced whole left out while `skipping`.
+  bool BilinearRows(int begin, int end, const RowSplitter* split) {
+    const bool skip = skipping;
+    const RowSplitter within = [this, begin, end, skip, split](
+                                   int rows, const std::function<void(int, int)>& work) {
+      if (rows != th) return SplitRows(split, rows, work);
+      for (int b = begin; b < end;) {
+        if (skip && whole[b]) {
+          ++b;
+          continue;
+        }
+        int e = b + 1;
+        while (e < end && !(skip && whole[e])) ++e;
+        SplitRows(split, e - b, [&work, b](int x, int y) { work(b + x, b + y); });
+        b = e;
+      }
+    };
+    return ::BuildFinalTexture(photo, corners, w, h, texture, hasPart ? &part : nullptr, &within);
+  }
+
+  // The stage after the bilinear build.
+  void AfterBilinear() {
+    if (!kernelled || !planned) return End(false);
+    if (depth < 0 || rebuilt) return End(true);  // nothing reduced: the bilinear texture stands
+    Window window;
+    if (!ReadWindow(photo, part, m, tw, th, depth, window)) {
+      if (!skipping) return End(true);
+      // Rows left out and not written: the bilinear build's bytes after all.
+      skipping = false;
+      rebuilt = true;
+      stage = Stage::Bilinear;
+      return;
+    }
+    pyramid = std::make_unique<Pyramid>(photo, part, window, depth, n);
+    level = 1;
+    if (level <= depth) {
+      pyramid->Allocate(level);
+      stage = Stage::Levels;
+    } else {
+      stage = Stage::Smooth;
+    }
+  }
+
+  void Advance(int rows, const RowSplitter* split) {
+    if (stage == Stage::Done || rows <= 0) return;
+    const int begin = row;
+    const int end = begin + std::min(rows, StageRows() - begin);
+    row = end;
+    const bool last = end == StageRows();
+    switch (stage) {
+      case Stage::Plan:
+        SplitRows(split, end - begin, [&](int b, int e) {
+          PlanRows(m, tw, kernels, begin + b, begin + e, rowLevel.data(), whole.data());
+        });
+        if (last) {
+          depth = *std::max_element(rowLevel.begin(), rowLevel.end());
+          skipping = depth >= 0 && std::find(whole.begin(), whole.end(), 1) != whole.end();
+          stage = Stage::Bilinear;
+        }
+        break;
+      case Stage::Bilinear:
+        if (!BilinearRows(begin, end, split)) return End(false);
+        if (last) AfterBilinear();
+        break;
+      case Stage::Levels:
+        SplitRows(split, end - begin,
+                  [&](int b, int e) { pyramid->HalveRows(level, begin + b, begin + e); });
+        if (last && ++level <= depth) {
+          pyramid->Allocate(level);
+        } else if (last) {
+          stage = Stage::Smooth;
+        }
+        break;
+      case Stage::Smooth:
+        SplitRows(split, end - begin, [&](int b, int e) { SmoothRowsOf(begin + b, begin + e); });
+        if (last) End(true);
+        break;
+      case Stage::Done:
+        break;
+    }
+    if (last) row = 0;
+  }
+
+  void SmoothRowsOf(int begin, int end) {
+    switch (n) {
+      case 1:
+        return SmoothRows<1>(*pyramid, m, kernels, texture, begin, end);
+      case 3:
+        return SmoothRows<3>(*pyramid, m, kernels, texture, begin, end);
+      default:
+        return SmoothRows<4>(*pyramid, m, kernels, texture, begin, end);
+    }
+  }
+
+  const RasterImage& photo;
+  const std::vector<Point> corners;
+  const int w, h;
+  RasterImage& texture;
+  const bool hasPart;
+  const PhotoPart part;
+  const Kernels kernels;
+  const int n;
+  const int tw, th;
+  bool kernelled = false, planned = false;
+  Homography m;
+  std::vector<int8_t> rowLevel;
+  std::vector<uint8_t> whole;
+  int depth = -1;
+  bool skipping = false, rebuilt = false;
+  std::unique_ptr<Pyramid> pyramid;
+  Stage stage = Stage::Plan;
+  int row = 0, level = 0;
+  bool ok = false;
+};
+
+SmoothTextureJob::SmoothTextureJob(const RasterImage& photo,
+                                   const std::vector<Point>& orderedCorners, int w, int h,
+                                   RasterImage& texture, const PhotoPart* part,
+                                   texture_sampling::Path path)
+    : state_(std::make_unique<State>(photo, orderedCorners, w, h, texture, part, path)) {}
+
+SmoothTextureJob::~SmoothTextureJob() = default;
+
+void SmoothTextureJob::Advance(int rows, const RowSplitter* split) {
+  try {
+    state_->Advance(rows, split);
+  } catch (...) {
+    state_->End(false);  // the pyramid or a row's scratch could not be allocated
+  }
+}
+
+void SmoothTextureJob::Finish(const RowSplitter* split) {
+  while (!Finished()) Advance(std::numeric_limits<int>::max(), split);
+}
+
+bool SmoothTextureJob::Finished() const { return state_->stage == State::Stage::Done; }
+
+bool SmoothTextureJob::Succeeded() const { return Finished() && state_->ok; }
 
 PhotoRegion SmoothReadRegion(const std::vector<Point>& orderedCorners, int w, int h,
                              int photoWidth, int photoHeight) {
@@ -431,71 +637,7 @@ bool smooth_kernel::BuildSmoothTextureOn(texture_sampling::Path path, const Rast
                                          const std::vector<Point>& orderedCorners, int w, int h,
                                          RasterImage& texture, const PhotoPart* part,
                                          const RowSplitter* split) {
-  const Kernels kernels =
-      path == texture_sampling::Path::Avx2 && texture_sampling::Avx2Available()
-          ? Kernels{smooth_kernel::AverageRunAvx2, smooth_kernel::RowExtentsAvx2,
-                    smooth_kernel::RowSquaresAvx2}
-          : Kernels{smooth_kernel::AverageRunSse2, smooth_kernel::RowExtentsSse2,
-                    smooth_kernel::RowSquaresSse2};
-  const int n = photo.BytesPerPixel();
-  const bool kernelled = n == 1 || n == 3 || n == 4;
-  // Rows whose every pixel is reduced are left out of the bilinear build, which this build
-  // then writes whole; the rest of the bilinear texture stands.
-  const int tw = LimitTextureSize(w), th = LimitTextureSize(h);
-  const Point rectangle[4] = {{0, 0}, {tw - 1, 0}, {tw - 1, th - 1}, {0, th - 1}};
-  Homography m;
-  std::vector<uint8_t> whole;
-  int depth = -1;
-  const bool planned = kernelled && orderedCorners.size() >= 4 && tw >= 2 && th >= 2 &&
-                       EstimateHomography(rectangle, orderedCorners.data(), 4, m);
-  try {
-    if (planned) depth = DeepestLevel(m, tw, th, split, kernels, &whole);
-  } catch (...) {
-    return false;
-  }
-  const bool skips = depth >= 0 && std::find(whole.begin(), whole.end(), 1) != whole.end();
-  const RowSplitter skipping = [&whole, split](int rows, const std::function<void(int, int)>& work) {
-    if (rows != static_cast<int>(whole.size())) return SplitRows(split, rows, work);
-    for (int begin = 0; begin < rows;) {
-      if (whole[begin]) {
-        ++begin;
-        continue;
-      }
-      int end = begin + 1;
-      while (end < rows && !whole[end]) ++end;
-      SplitRows(split, end - begin, [&work, begin](int b, int e) { work(begin + b, begin + e); });
-      begin = end;
-    }
-  };
-  if (!BuildFinalTexture(photo, orderedCorners, w, h, texture, part, skips ? &skipping : split))
-    return false;
-  if (!kernelled) return false;
-  if (!planned) {
-    // The bilinear build took these corners: only the homography can still fail.
-    if (!EstimateHomography(rectangle, orderedCorners.data(), 4, m)) return false;
-    depth = DeepestLevel(m, tw, th, split, kernels);
-  }
-  const PhotoPart held =
-      part != nullptr ? *part : PhotoPart{0, 0, photo.Width(), photo.Height()};
-  try {
-    bool written = false;
-    bool ok = false;
-    switch (n) {
-      case 1:
-        ok = Smooth<1>(photo, held, m, texture, split, kernels, depth, written);
-        break;
-      case 3:
-        ok = Smooth<3>(photo, held, m, texture, split, kernels, depth, written);
-        break;
-      default:
-        ok = Smooth<4>(photo, held, m, texture, split, kernels, depth, written);
-        break;
-    }
-    // Rows left out and not written: the bilinear build's bytes after all.
-    if (ok && skips && !written)
-      return BuildFinalTexture(photo, orderedCorners, w, h, texture, part, split);
-    return ok;
-  } catch (...) {
-    return false;  // the pyramid could not be allocated
-  }
+  SmoothTextureJob job(photo, orderedCorners, w, h, texture, part, path);
+  job.Finish(split);
+  return job.Succeeded();
 }

@@ -1,8 +1,10 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "geometry/Quadrangle.h"
 #include "geometry/RowSplit.h"
+#include "geometry/TextureSampling.h"
 #include "image/PhotoRegion.h"
 #include "image/RasterImage.h"
 
@@ -33,3 +35,32 @@
 // photograph when the outline cannot be mapped.
 PhotoRegion SmoothReadRegion(const std::vector<Point>& orderedCorners, int w, int h,
                              int photoWidth, int photoHeight);
+
+// BuildSmoothTexture in steps, for a caller that must not hold its thread for the whole
+// build: its stages (every row's footprints, the bilinear rows, the pyramid's levels, the
+// reduced pixels) run a range of rows at a time, and the texture ends with the same bytes
+// and the same result; BuildSmoothTexture runs this job in one go. The photograph and the
+// texture must stay untouched until the job finishes or is dropped; the corners and the
+// part are copied. The texture is created by the first bilinear step.
+class SmoothTextureJob {
+ public:
+  SmoothTextureJob(const RasterImage& photo, const std::vector<Point>& orderedCorners, int w,
+                   int h, RasterImage& texture, const PhotoPart* part = nullptr,
+                   texture_sampling::Path path = texture_sampling::DefaultPath());
+  ~SmoothTextureJob();
+  SmoothTextureJob(const SmoothTextureJob&) = delete;
+  SmoothTextureJob& operator=(const SmoothTextureJob&) = delete;
+
+  // Up to `rows` rows of the current stage, shared out by split; the next stage begins
+  // with the next call. Nothing once finished.
+  void Advance(int rows, const RowSplitter* split = nullptr);
+  // The remaining steps at once.
+  void Finish(const RowSplitter* split = nullptr);
+  bool Finished() const;
+  // Once finished, BuildSmoothTexture's result; false before.
+  bool Succeeded() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};

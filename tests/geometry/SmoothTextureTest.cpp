@@ -137,11 +137,8 @@ std::vector<texture_sampling::Path> Paths() {
   return paths;
 }
 
-// The textures of these outlines are pinned: a faster build must give the same bytes, on
-// every kernel, also from a part of the photograph that holds the region the build reads,
-// and with its rows shared out in any order.
-TEST(SmoothTexture, PinnedTexturesKeepTheirBytes) {
-  const PinnedCase cases[] = {
+const std::vector<PinnedCase>& PinnedCases() {
+  static const std::vector<PinnedCase> cases = {
       {"reduced_8x", 1201, 901, Bgr, {{100, 80}, {1100, 140}, {1050, 820}, {130, 860}}, 130, 100, 0x5d2fe31d029b1981ull},
       {"tiny", 1201, 901, Bgr, {{300, 200}, {900, 230}, {880, 700}, {320, 690}}, 2, 3, 0x07fc9800bc7b9806ull},
       {"deep_level", 2049, 1537, Gray, {{10, 10}, {2040, 30}, {2000, 1500}, {40, 1520}}, 9, 7, 0xbca2fdafb27befe5ull},
@@ -153,7 +150,14 @@ TEST(SmoothTexture, PinnedTexturesKeepTheirBytes) {
       // Enlarged near the top, reduced near the bottom.
       {"mixed_rows", 1201, 901, Bgr, {{500, 100}, {700, 100}, {1150, 880}, {50, 880}}, 400, 700, 0x84f62e2511531e50ull},
   };
-  for (const PinnedCase& c : cases) {
+  return cases;
+}
+
+// The textures of these outlines are pinned: a faster build must give the same bytes, on
+// every kernel, also from a part of the photograph that holds the region the build reads,
+// and with its rows shared out in any order.
+TEST(SmoothTexture, PinnedTexturesKeepTheirBytes) {
+  for (const PinnedCase& c : PinnedCases()) {
     SCOPED_TRACE(c.name);
     MemoryImage photo;
     NoisePhoto(photo, c.photoWidth, c.photoHeight, c.format, 7);
@@ -184,31 +188,19 @@ TEST(SmoothTexture, PinnedTexturesKeepTheirBytes) {
   }
 }
 
-}  // namespace
-
 // Random outlines over small photographs (inside, across the edges, enlarged and reduced to
-// a few pixels, grey, three and four samples): the bytes of all of them together are pinned,
-// so that every branch of a faster build is held to the first release's arithmetic.
-TEST(SmoothTexture, RandomOutlinesKeepTheirBytes) {
-  uint32_t seed = 12345;
-  const auto next = [&seed](int below) {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(below));
-  };
-  const PixelFormat formats[] = {Gray, Bgr, FourChannel};
-  const std::vector<texture_sampling::Path> paths = Paths();
-  std::vector<uint64_t> hashes(paths.size(), 14695981039346656037ull);
-  int built = 0;
-  for (int round = 0; round < 60; ++round) {
-    const int pw = 40 + next(500), ph = 40 + next(400);
-    const PixelFormat format = formats[round % 3];
-    MemoryImage photo;
-    NoisePhoto(photo, pw, ph, format, static_cast<uint32_t>(round));
+// a few pixels, grey, three and four samples), the same sequence every run.
+class RandomOutlines {
+ public:
+  void Next(int round, MemoryImage& photo, std::vector<Point>& corners, int& w, int& h) {
+    const PixelFormat formats[] = {Gray, Bgr, FourChannel};
+    const int pw = 40 + Below(500), ph = 40 + Below(400);
+    NoisePhoto(photo, pw, ph, formats[round % 3], static_cast<uint32_t>(round));
     // A convex outline: a rotated, sheared box, partly off the photograph at times.
-    const double cx = next(pw + 1), cy = next(ph + 1);
-    const double rx = 5 + next(pw), ry = 5 + next(ph);
-    const double angle = next(628) / 100.0, skew = (next(60) - 30) / 100.0;
-    std::vector<Point> corners;
+    const double cx = Below(pw + 1), cy = Below(ph + 1);
+    const double rx = 5 + Below(pw), ry = 5 + Below(ph);
+    const double angle = Below(628) / 100.0, skew = (Below(60) - 30) / 100.0;
+    corners.clear();
     for (int k = 0; k < 4; ++k) {
       const double a = angle + k * 1.5707963 + (k == 1 ? skew : 0);
       corners.push_back({static_cast<int32_t>(std::lround(cx + rx * std::cos(a) * (1 + 0.2 * (k == 2)))),
@@ -216,7 +208,33 @@ TEST(SmoothTexture, RandomOutlinesKeepTheirBytes) {
     }
     // Mostly reduced, from 1 x 1 up; every fifth enlarged.
     const int side = round % 5 == 4 ? 600 : round % 2 ? 40 : 160;
-    const int w = 1 + next(side), h = 1 + next(side);
+    w = 1 + Below(side);
+    h = 1 + Below(side);
+  }
+
+ private:
+  int Below(int below) {
+    seed_ = seed_ * 1664525u + 1013904223u;
+    return static_cast<int>((seed_ >> 8) % static_cast<uint32_t>(below));
+  }
+  uint32_t seed_ = 12345;
+};
+
+}  // namespace
+
+// Random outlines over small photographs (inside, across the edges, enlarged and reduced to
+// a few pixels, grey, three and four samples): the bytes of all of them together are pinned,
+// so that every branch of a faster build is held to the first release's arithmetic.
+TEST(SmoothTexture, RandomOutlinesKeepTheirBytes) {
+  RandomOutlines outlines;
+  const std::vector<texture_sampling::Path> paths = Paths();
+  std::vector<uint64_t> hashes(paths.size(), 14695981039346656037ull);
+  int built = 0;
+  for (int round = 0; round < 60; ++round) {
+    MemoryImage photo;
+    std::vector<Point> corners;
+    int w = 0, h = 0;
+    outlines.Next(round, photo, corners, w, h);
     for (size_t p = 0; p < paths.size(); ++p) {
       MemoryImage texture;
       const bool ok = smooth_kernel::BuildSmoothTextureOn(paths[p], photo, corners, w, h, texture);
@@ -230,4 +248,52 @@ TEST(SmoothTexture, RandomOutlinesKeepTheirBytes) {
   EXPECT_GT(built, 40);
   for (size_t p = 0; p < paths.size(); ++p)
     EXPECT_EQ(hashes[p], 0x131caa8747958d49ull) << static_cast<int>(paths[p]) << std::hex << " 0x" << hashes[p];
+}
+
+// The build in steps of a few rows, over the pinned and the random outlines: the same result
+// and the same bytes as in one go, and more steps the smaller they are.
+TEST(SmoothTexture, SteppedBuildIsTheOneShotBuild) {
+  struct Case {
+    MemoryImage photo;
+    std::vector<Point> corners;
+    int w = 0, h = 0;
+  };
+  std::vector<Case> cases;
+  for (const PinnedCase& c : PinnedCases()) {
+    cases.emplace_back();
+    NoisePhoto(cases.back().photo, c.photoWidth, c.photoHeight, c.format, 7);
+    cases.back().corners = c.corners;
+    cases.back().w = c.w;
+    cases.back().h = c.h;
+  }
+  RandomOutlines outlines;
+  for (int round = 0; round < 30; ++round) {
+    cases.emplace_back();
+    Case& c = cases.back();
+    outlines.Next(round, c.photo, c.corners, c.w, c.h);
+  }
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(k);
+    MemoryImage once;
+    const bool ok = BuildSmoothTexture(c.photo, c.corners, c.w, c.h, once);
+    int previousSteps = 0;
+    for (const int rows : {64, 5, 1}) {
+      SCOPED_TRACE(rows);
+      MemoryImage stepped;
+      SmoothTextureJob job(c.photo, c.corners, c.w, c.h, stepped);
+      int steps = 0;
+      for (; !job.Finished(); ++steps) {
+        ASSERT_FALSE(job.Succeeded());
+        ASSERT_LT(steps, 100000);
+        job.Advance(rows);
+      }
+      ASSERT_EQ(job.Succeeded(), ok);
+      if (ok) {
+        EXPECT_EQ(PictureHash(stepped), PictureHash(once));
+      }
+      EXPECT_GE(steps, previousSteps);
+      previousSteps = steps;
+    }
+  }
 }
