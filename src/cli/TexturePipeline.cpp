@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
-#include <set>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,8 +60,9 @@ class PhotoDecode final : public DecodeProgress {
   void RowsDone(int rows) override {
     std::lock_guard<std::mutex> lock(mutex_);
     rows_ = rows;
-    // Only a waiter whose rows are there is woken.
-    if (!needs_.empty() && *needs_.begin() <= rows) changed_.notify_all();
+    // Only the waiters whose rows are there are woken: a wake-up of every waiter on every
+    // few rows costs the decoder more than the rows themselves on a small photograph.
+    WakeWaiters();
   }
 
   // Waits until the reader has made the image it decodes into, or the decode has ended.
@@ -78,8 +79,9 @@ class PhotoDecode final : public DecodeProgress {
   bool WaitForRows(int rows) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (rows_ < rows && !ended_) {
-      const auto need = needs_.insert(rows);
-      changed_.wait(lock, [this, rows] { return rows_ >= rows || ended_; });
+      std::condition_variable mine;
+      const auto need = needs_.emplace(rows, &mine);
+      mine.wait(lock, [this, rows] { return rows_ >= rows || ended_; });
       needs_.erase(need);
     }
     return rows_ >= rows || opened_ == PhotoOpenResult::Opened;
@@ -113,6 +115,14 @@ class PhotoDecode final : public DecodeProgress {
     opened_ = opened;
     ended_ = true;
     changed_.notify_all();
+    WakeWaiters();
+  }
+
+  // Wakes the row waiters that may go on; under mutex_.
+  void WakeWaiters() {
+    for (auto need = needs_.begin(); need != needs_.end() && (need->first <= rows_ || ended_);
+         ++need)
+      need->second->notify_one();
   }
 
   // Fresh memory is cleared by the system as it is first written: the image's pages are
@@ -159,7 +169,7 @@ class PhotoDecode final : public DecodeProgress {
   intptr_t rowBytes_ = 0;
   int rowCount_ = 0;
   int rows_ = 0;
-  std::multiset<int> needs_;  // the rows each waiter waits for
+  std::multimap<int, std::condition_variable*> needs_;  // the rows each waiter waits for
   bool ended_ = false;
   PhotoOpenResult opened_ = PhotoOpenResult::FileFailed;
   OpenedPhoto photo_;  // the decoding thread's until the end

@@ -145,7 +145,9 @@ void WorkerPool::ParallelFor(int64_t first, int64_t last, int64_t chunkSize,
       ++unfinished_;
     }
   }
-  workAvailable_.notify_all();
+  // One thread woken a helper: waking every idle thread for a loop of two chunks costs more
+  // than the chunks.
+  for (int64_t i = 0; i < helpers; ++i) workAvailable_.notify_one();
   RunChunks(*loop);
   std::unique_lock<std::mutex> lock(loop->mutex);
   loop->done.wait(lock, [&] { return loop->finishedChunks == loop->chunkCount; });
