@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <map>
 #include <string>
@@ -94,6 +95,8 @@ class PhotoDecode final : public DecodeProgress {
   }
   // The photograph as the open left it; valid once WaitForEnd returned.
   const OpenedPhoto& Photo() const { return photo_; }
+  // Lets the decoded image go; once End returned.
+  void FreeImage() { photo_.image = DibImage(); }
   // Ends the threads, waiting for the decode.
   void End() {
     if (thread_.joinable()) thread_.join();
@@ -314,7 +317,10 @@ bool MakeTextureOverlapped(const TextureRequest& request, WorkerPool& pool, CliR
   };
 
   DibImage texture;
-  BuiltRows built(opened);
+  // Whether the texture may be written, settled once the build has ended.
+  std::promise<bool> writable;
+  std::shared_future<bool> writableOnceBuilt = writable.get_future().share();
+  BuiltRows built([&writableOnceBuilt] { return writableOnceBuilt.get(); });
   bool encoding = false;
   bool saved = false;
   std::string saveReason;
@@ -349,11 +355,14 @@ bool MakeTextureOverlapped(const TextureRequest& request, WorkerPool& pool, CliR
   } catch (...) {
     made = false;
   }
+  const bool whole = made && opened();
+  // The photograph's rows are read no more: the encoder's last bands take their memory.
+  decode.End();
+  decode.FreeImage();
+  writable.set_value(whole);
   if (!made) built.Abandon();
   if (encoder.joinable()) encoder.join();
-  const bool whole = opened();
-  decode.End();
-  if (!made || !whole) return false;
+  if (!whole) return false;
   if (!encoding) {
     // The other writers take the texture whole, red-green-blue as the dialog's OK gives it
     // to them (BMP's as it is).
