@@ -77,12 +77,31 @@ NoWindow& NoWindowSide() {
 
 }  // namespace
 
+// The smooth final texture built ahead, and what it is built from.
+struct CTextureDlg::AheadBuild {
+  AheadBuild(const DibImage& photo, const std::vector<Point>& corners, int width, int height,
+             const PhotoPart* part, uint64_t generation)
+      : corners(corners),
+        width(width),
+        height(height),
+        generation(generation),
+        job(photo, corners, width, height, texture, part) {}
+
+  const std::vector<Point> corners;
+  const int width, height;
+  const uint64_t generation;
+  DibImage texture;
+  SmoothTextureJob job;
+};
+
 CTextureDlg::CTextureDlg(platform::Prompts& prompts)
     : prompts_(prompts), window_(&NoWindowSide()) {}
 
 CTextureDlg::~CTextureDlg() = default;
 
 void CTextureDlg::AttachWindow(DialogWindow* window) {
+  // Only an attached window makes the idle calls; a new run starts the build again.
+  DropAheadBuild();
   window_ = window != nullptr ? window : &NoWindowSide();
 }
 
@@ -138,6 +157,7 @@ void CTextureDlg::StartRun() {
   if (sourceState_ == kPresent) window_->SetViewImage(DialogView::Source, source_);
   if (textureState_ == kPresent) window_->SetViewImage(DialogView::Preview, texture_);
   FitViews();
+  StartAheadBuild();
 }
 
 void CTextureDlg::ShowFields() { window_->ShowFields(fields_); }
@@ -240,6 +260,8 @@ void CTextureDlg::ShowOpenedPhotograph(const std::string& path, PhotoOpenResult 
   }
   if (sourceState_ == kPresent) {
     // The decoded image becomes the photograph without a copy.
+    DropAheadBuild();
+    ++sourceGeneration_;
     source_ = std::move(photo.image);
     sourcePart_ = photo.part;
     textureSaved_ = 0;
@@ -386,6 +408,7 @@ void CTextureDlg::BuildTexture(int a, int b, SizeMode mode, int force) {
 bool CTextureDlg::RunPreviewBuild(int a, int b, SizeMode mode, int force, bool& waiting) {
   PullFields();
   if (outline_.cornerCount < 4) {
+    DropAheadBuild();
     textureState_ = kNone;
     window_->ShowViewEmpty(DialogView::Preview, false);
     UpdateTextureControls();
@@ -398,6 +421,7 @@ bool CTextureDlg::RunPreviewBuild(int a, int b, SizeMode mode, int force, bool& 
   fields_.heightText = SizeText(size.height);
   if (!force && size.width == outline_.builtWidth && size.height == outline_.builtHeight) {
     outline_.newOutline = 0;
+    StartAheadBuild();
     return true;
   }
   outline_.builtWidth = size.width;
@@ -429,10 +453,12 @@ bool CTextureDlg::RunPreviewBuild(int a, int b, SizeMode mode, int force, bool& 
     waiting = false;
     prompts_.EndWaitCursor();
   }
+  StartAheadBuild();
   return true;
 }
 
 void CTextureDlg::ConstructionFailed(bool waiting) {
+  DropAheadBuild();
   if (waiting) prompts_.EndWaitCursor();
   constructionGuard_ = 1;
   Message(kConstructionFailed, "Texture Construction",
@@ -447,6 +473,7 @@ void CTextureDlg::ConstructionFailed(bool waiting) {
 
 void CTextureDlg::PreviewWhileDragging() {
   if (sourceState_ != kPresent || outline_.cornerCount != 4 || constructionGuard_) return;
+  DropAheadBuild();  // the outline is moving
   Quadrangle shape = outline_;
   // A new outline's clicks are put in order at the release; the preview already shows that.
   if (shape.newOutline) OrderAroundCentre(shape.corners);
@@ -490,11 +517,82 @@ void CTextureDlg::GiveFocalLength(double pixels) {
 }
 
 bool CTextureDlg::BuildFinalTexture(int width, int height) {
+  if (smoothReduction_ && ahead_ != nullptr && AheadBuildFor(width, height)) {
+    ahead_->job.Finish(rowSplitter_);
+    if (ahead_->job.Succeeded()) {
+      texture_ = std::move(ahead_->texture);
+      ahead_.reset();
+      return true;
+    }
+    // A build that failed ahead is tried again: its allocation may succeed now.
+  }
+  DropAheadBuild();
   if (smoothReduction_)
     return BuildSmoothTexture(source_, outline_.orderedCorners, width, height, texture_,
                               PartOfSource(), rowSplitter_);
   return ::BuildFinalTexture(source_, outline_.orderedCorners, width, height, texture_,
                              PartOfSource(), rowSplitter_);
+}
+
+namespace {
+
+// Rows a step of the build ahead takes at most: a few tenths of a millisecond each.
+constexpr int kAheadRows = 4;
+
+}  // namespace
+
+void CTextureDlg::StartAheadBuild() {
+  int width = 0;
+  int height = 0;
+  const bool applies = smoothReduction_ && sourceState_ == kPresent &&
+                       textureState_ == kPresent && outline_.cornerCount == 4 &&
+                       ReadSizeText(fields_.widthText, width) &&
+                       ReadSizeText(fields_.heightText, height);
+  if (!applies) return DropAheadBuild();
+  if (ahead_ == nullptr || !AheadBuildFor(width, height)) {
+    DropAheadBuild();
+    try {
+      ahead_ = std::make_unique<AheadBuild>(source_, outline_.orderedCorners, width, height,
+                                            PartOfSource(), sourceGeneration_);
+    } catch (...) {
+      return;  // OK builds it then
+    }
+  }
+  if (!ahead_->job.Finished()) window_->RequestIdle();
+}
+
+void CTextureDlg::DropAheadBuild() { ahead_.reset(); }
+
+bool CTextureDlg::AheadBuildFor(int width, int height) const {
+  return ahead_ != nullptr && ahead_->generation == sourceGeneration_ &&
+         ahead_->width == width && ahead_->height == height &&
+         ahead_->corners == outline_.orderedCorners;
+}
+
+bool CTextureDlg::AheadBuildStarted() const { return ahead_ != nullptr; }
+
+bool CTextureDlg::AheadBuildFinished() const {
+  return ahead_ != nullptr && ahead_->job.Finished();
+}
+
+void CTextureDlg::OnIdle() {
+  if (ahead_ == nullptr || ahead_->job.Finished()) return;
+  try {
+    int width = 0;
+    int height = 0;
+    // Inputs changed without a handler seeing it yet: the build is of no use.
+    if (!smoothReduction_ || !ReadSizeText(fields_.widthText, width) ||
+        !ReadSizeText(fields_.heightText, height) || !AheadBuildFor(width, height))
+      return DropAheadBuild();
+    const auto start = std::chrono::steady_clock::now();
+    do {
+      ahead_->job.Advance(kAheadRows);
+    } while (!ahead_->job.Finished() &&
+             std::chrono::steady_clock::now() - start < idleStepBudget_);
+    if (!ahead_->job.Finished()) window_->RequestIdle();
+  } catch (...) {
+    DropAheadBuild();  // OK builds it then
+  }
 }
 
 bool CTextureDlg::RereadSourcePart(const PhotoRegion& needed) {
@@ -507,6 +605,8 @@ bool CTextureDlg::RereadSourcePart(const PhotoRegion& needed) {
     fileFailureReason_ = reason;
     return false;
   }
+  DropAheadBuild();
+  ++sourceGeneration_;
   source_ = std::move(photo.image);
   sourcePart_ = photo.part;
   window_->SetViewImage(DialogView::Source, source_);

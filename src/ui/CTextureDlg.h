@@ -1,6 +1,8 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "geometry/FocalLength.h"
@@ -172,8 +174,20 @@ class CTextureDlg {
   // the ratio to impose (from outline); force rebuilds an unchanged size. Any failure ends
   // in the construction message and texture state -1.
   void BuildTexture(int a, int b, SizeMode mode, int force);
-  // The full-size bilinear build into the texture; false when it could not be built.
+  // The final build into the texture (the smooth one while "Smooth reduction" is on);
+  // false when it could not be built. The smooth texture built ahead for the same outline,
+  // size and photograph is taken, finished first where it is not yet.
   bool BuildFinalTexture(int width, int height);
+  // The smooth final texture built ahead: while "Smooth reduction" is on and the preview of
+  // a complete outline is shown, the final texture for that outline, the size shown and the
+  // photograph is built in idle calls, each a few milliseconds' work on this thread, so that
+  // OK finds it done. A change of any of these drops it.
+  void OnIdle();
+  // Whether a texture is being built ahead, or is ready, for the inputs it was started with.
+  bool AheadBuildStarted() const;
+  bool AheadBuildFinished() const;
+  // The work of one idle call, at least one step however small (4 ms unless changed).
+  void SetIdleStepBudget(std::chrono::microseconds budget) { idleStepBudget_ = budget; }
   // Who shares out the builds' rows (orv's worker threads); null, as in the module: this
   // thread builds them all. The splitter must outlive its use.
   void SetRowSplitter(const RowSplitter* split) { rowSplitter_ = split; }
@@ -287,6 +301,12 @@ class CTextureDlg {
   // Null when the source image is the whole photograph.
   const PhotoPart* PartOfSource() const;
   bool RunPreviewBuild(int a, int b, SizeMode mode, int force, bool& waiting);
+  // Starts the build ahead for the current inputs where it applies (keeps one already under
+  // way for them), else drops it.
+  void StartAheadBuild();
+  void DropAheadBuild();
+  // Whether the build ahead was started for the current outline and photograph at this size.
+  bool AheadBuildFor(int width, int height) const;
   void ConstructionFailed(bool waiting);
   void OnSideChanged(bool widthSide);
   void RatioCommand(bool guess);
@@ -384,6 +404,11 @@ class CTextureDlg {
   const RowSplitter* rowSplitter_ = nullptr;
   DecodeThreads* decodeThreads_ = nullptr;
   const TaskSplitter* saveSplitter_ = nullptr;
+  struct AheadBuild;
+  std::unique_ptr<AheadBuild> ahead_;
+  std::chrono::microseconds idleStepBudget_{4000};
+  // Counts the photographs taken into the source image, so that a build ahead knows its own.
+  uint64_t sourceGeneration_ = 0;
   std::string textureFilePath_;
   std::string fileFailureReason_;
   std::string photoNote_;

@@ -42,11 +42,13 @@ void CTextureDlg::OnOk() {
   }
   RecordPlacement();
   PullFields();
+  DropAheadBuild();
   window_->EndDialog(1);
 }
 
 void CTextureDlg::OnCancel() {
   RecordPlacement();
+  DropAheadBuild();
   window_->EndDialog(2);
 }
 
@@ -105,6 +107,7 @@ void CTextureDlg::OnOptions() {
   saveFormat_ = options.formatIndex;
   jpegQuality_ = options.quality;
   smoothReduction_ = options.smoothReduction;
+  StartAheadBuild();
 }
 
 void CTextureDlg::OnModelChangeClicked() {

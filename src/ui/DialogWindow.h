@@ -71,4 +71,9 @@ class DialogWindow {
   virtual void RunAboutBox() = 0;
   // Ends the modal run with the code (1 OK, 2 cancel).
   virtual void EndDialog(int code) = 0;
+
+  // Asks for one call of CTextureDlg::OnIdle on this thread once the window's event loop
+  // has no event waiting; requests made before it comes make that one call. A window side
+  // without an event loop never calls it.
+  virtual void RequestIdle() {}
 };

@@ -11,7 +11,7 @@
 // writes and PullFields reads back, so text "typed" into Controls() is what the next handler
 // pulls; enabled states, status panes, the caption, each view's picture size, zoom and
 // place, the controls' rectangles (moved as the dialog moves them), the status bar, the
-// minimum size and the placement are kept. A view's viewport is the size it was placed at,
+// minimum size, the placement and the idle calls asked for are kept. A view's viewport is the size it was placed at,
 // 400 x 300 until then. The options dialog is cancelled; the end code is remembered.
 class RecordingWindow : public DialogWindow {
  public:
@@ -87,6 +87,11 @@ class RecordingWindow : public DialogWindow {
   bool RunOptionsDialog(COptionsDlg&) override { return false; }
   void RunAboutBox() override { ++aboutCount; }
   void EndDialog(int code) override { endCode_ = code; }
+  // An idle call asked for and not yet made: the tests make it.
+  void RequestIdle() override {
+    idlePending = true;
+    ++idleRequests;
+  }
 
   // The controls' current values, to read or to type into.
   DialogFields& Controls() { return controls_; }
@@ -121,6 +126,8 @@ class RecordingWindow : public DialogWindow {
   int restoreCount = 0;
   int focusCount = 0;
   int aboutCount = 0;
+  bool idlePending = false;
+  int idleRequests = 0;
 
  private:
   DialogFields controls_;

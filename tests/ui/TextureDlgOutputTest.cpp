@@ -259,6 +259,123 @@ TEST_F(OutputTest, SmoothReductionIsOffUntilChosenAndThenBuildsTheSmoothTexture)
   EXPECT_TRUE(dlg.SmoothReduction());
 }
 
+// A splitter that runs every range itself and counts the rows it was given.
+struct CountingSplitter {
+  int rows = 0;
+  RowSplitter split = [this](int count, const std::function<void(int, int)>& work) {
+    rows += count;
+    work(0, count);
+  };
+};
+
+// Whether the texture's pixels are those of the other image.
+bool SamePixels(const RasterImage& a, const RasterImage& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.Format() != b.Format()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    if (std::memcmp(a.PictureRow(y), b.PictureRow(y), static_cast<size_t>(a.Width()) * a.BytesPerPixel()) != 0)
+      return false;
+  return true;
+}
+
+// Idle calls the window was asked for, as its event loop would make them; how many were made.
+int RunIdleCalls(CTextureDlg& dlg, RecordingWindow& window, int most) {
+  int calls = 0;
+  for (; window.idlePending && calls < most; ++calls) {
+    window.idlePending = false;
+    dlg.OnIdle();
+  }
+  return calls;
+}
+
+// With smooth reduction, the final texture is built ahead in idle calls; OK takes it when it
+// is done, finishes it when it is not, and the texture is the smooth build's either way.
+TEST_F(OutputTest, OkTakesTheSmoothTextureBuiltAheadAndFinishesOneHalfDone) {
+  struct Case {
+    const char* name;
+    int idleCalls;  // idle calls before OK, a step each
+    bool done;      // the build ahead is done by then
+  } const cases[] = {{"all", 1000, true}, {"one", 1, false}, {"none", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTextureDlg d{prompts};
+    ScriptedWindow w;
+    d.AttachWindow(&w);
+    d.SetFaceSize(4, 3);
+    d.StartRun();
+    d.SetSmoothReduction(true);
+    d.SetIdleStepBudget(std::chrono::microseconds(0));
+    d.OpenImage(photoPath);
+    d.PlaceOutline(kRectangle);
+    w.Controls().widthText = "60";
+    d.OnWidthChanged();
+    ASSERT_TRUE(d.AheadBuildStarted());
+    ASSERT_TRUE(w.idlePending);
+    const int calls = RunIdleCalls(d, w, c.idleCalls);
+    EXPECT_EQ(d.AheadBuildFinished(), c.done) << calls;
+    EXPECT_EQ(w.idlePending, !c.done);
+
+    CountingSplitter atOk;
+    d.SetRowSplitter(&atOk.split);
+    d.OnOk();
+    ASSERT_EQ(w.EndCode(), 1);
+    EXPECT_FALSE(d.AheadBuildStarted());
+    CountingSplitter whole;
+    MemoryImage reference;
+    ASSERT_TRUE(BuildSmoothTexture(d.SourceImage(), d.Outline().orderedCorners, 60, 45, reference,
+                                   nullptr, &whole.split));
+    EXPECT_TRUE(SamePixels(d.TextureImage(), reference));
+    // The rows OK built itself: none, the rest, all of them.
+    if (c.done) {
+      EXPECT_EQ(atOk.rows, 0);
+    } else if (c.idleCalls > 0) {
+      EXPECT_GT(atOk.rows, 0);
+      EXPECT_LT(atOk.rows, whole.rows);
+    } else {
+      EXPECT_EQ(atOk.rows, whole.rows);
+    }
+    d.AttachWindow(nullptr);
+  }
+}
+
+// Whatever would change the final texture drops the build ahead: a size typed and not yet
+// taken is built at OK, a drag, smooth reduction switched off; the outline's next preview
+// starts it again.
+TEST_F(OutputTest, ChangesDropTheTextureBuiltAhead) {
+  dlg.SetSmoothReduction(true);
+  OpenAndOutline();
+  TypeWidth("60");
+  RunIdleCalls(dlg, window, 1000);
+  ASSERT_TRUE(dlg.AheadBuildFinished());
+
+  dlg.PreviewWhileDragging();
+  EXPECT_FALSE(dlg.AheadBuildStarted());
+  TypeWidth("64");
+  EXPECT_TRUE(dlg.AheadBuildStarted());
+  window.optionsScript = [](COptionsDlg& options) {
+    ScriptedPrompts none;
+    return options.Accept(0, "95", false, none);
+  };
+  dlg.OnOptions();
+  EXPECT_FALSE(dlg.AheadBuildStarted());
+  window.optionsScript = [](COptionsDlg& options) {
+    ScriptedPrompts none;
+    return options.Accept(0, "95", true, none);
+  };
+  dlg.OnOptions();
+  ASSERT_TRUE(dlg.AheadBuildStarted());
+  RunIdleCalls(dlg, window, 1000);
+  ASSERT_TRUE(dlg.AheadBuildFinished());
+
+  // Typed, not yet taken: OK pulls it and builds that size.
+  ASSERT_EQ(ShownSize(), "64x48");
+  window.Controls().widthText = "80";
+  dlg.OnOk();
+  ASSERT_EQ(window.EndCode(), 1);
+  MemoryImage reference;
+  ASSERT_TRUE(BuildSmoothTexture(dlg.SourceImage(), dlg.Outline().orderedCorners, 80, 48, reference));
+  EXPECT_TRUE(SamePixels(dlg.TextureImage(), reference));
+}
+
 TEST(OptionsDialog, AcceptsOnlyAnIntegerQualityFrom0To100) {
   struct Case {
     const char* text;

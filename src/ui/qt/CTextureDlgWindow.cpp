@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "platform/Prompts.h"
@@ -72,6 +73,14 @@ CTextureDlgWindow::CTextureDlgWindow(CTextureDlg& dialog, platform::Prompts& pro
   // nothing would show the focus.
   setFocusPolicy(Qt::NoFocus);
   setWindowIcon(artwork::WindowIcon());
+  // A zero interval times out once the event loop has no event waiting: one idle call a
+  // request, each a short step, so the window answers between them.
+  idleTimer_ = new QTimer(this);
+  idleTimer_->setSingleShot(true);
+  idleTimer_->setInterval(0);
+  connect(idleTimer_, &QTimer::timeout, this, [this] {
+    if (running_) dialog_.OnIdle();
+  });
   if (auto* slider = ControlAs<QSlider>(IdRatioSlider)) slider->setRange(0, 2048);
   for (const ControlRow& row : kControlRows) {
     if (row.icon != 0)
@@ -210,6 +219,7 @@ void CTextureDlgWindow::BeginRun() {
 }
 
 void CTextureDlgWindow::EndRun() {
+  idleTimer_->stop();
   qApp->removeEventFilter(&inputFilter_);
   dialog_.AttachWindow(nullptr);
   running_ = false;
@@ -346,6 +356,10 @@ void CTextureDlgWindow::RunAboutBox() {
   about.DoModal();
   // The box belongs to no window, so nothing hands the focus back to this one by itself.
   activateWindow();
+}
+
+void CTextureDlgWindow::RequestIdle() {
+  if (running_ && !idleTimer_->isActive()) idleTimer_->start();
 }
 
 void CTextureDlgWindow::OnCommand(int id) { dialog_.OnCommand(id); }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 
 #include "ui/CTextureDlg.h"
 #include "ui/DialogWindow.h"
@@ -62,6 +63,7 @@ class CTextureDlgWindow : public CTemplateDialog, public DialogWindow {
   bool RunOptionsDialog(COptionsDlg& options) override;
   void RunAboutBox() override;
   void EndDialog(int code) override { done(code); }
+  void RequestIdle() override;
 
  protected:
   void OnCommand(int id) override;
@@ -99,5 +101,6 @@ class CTextureDlgWindow : public CTemplateDialog, public DialogWindow {
   QLabel* coordinatePane_ = nullptr;
   CSourceView* source_ = nullptr;
   CPreviewView* preview_ = nullptr;
+  QTimer* idleTimer_ = nullptr;  // single shot, re-armed by each request
   bool running_ = false;
 };
