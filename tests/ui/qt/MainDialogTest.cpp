@@ -19,7 +19,11 @@
 #include <QWindow>
 #include <QWheelEvent>
 
+#include <chrono>
+#include <cstring>
+
 #include "DialogScript.h"
+#include "geometry/SmoothTexture.h"
 #include "SamplePhoto.h"
 #include "Screenshot.h"
 #include "ui/qt/CHyperLink.h"
@@ -492,6 +496,31 @@ TEST_F(MainDialogTest, AboutIsOfferedOnTheContextMenuAndTheLogo) {
     EXPECT_EQ(menuOver(&w, {4, w.height() / 2}), CTextureDlgWindow::AboutEntryText());
     Click(w, IdCancel);
   });
+}
+
+// With smooth reduction the window's idle calls build the final texture ahead, one short
+// step each, while the dialog waits for the user; OK then takes it.
+TEST_F(MainDialogTest, IdleCallsBuildTheSmoothTextureAheadForOk) {
+  dlg.SetSmoothReduction(true);
+  dlg.SetIdleStepBudget(std::chrono::microseconds(0));
+  const int code = RunWindow([&](CTextureDlgWindow& w) {
+    prompts.fileToOpen = photoPath;
+    Click(w, IdOpen);
+    ClickCorners(w, kRectangle);
+    Type(w, IdWidth, "60");
+    QTest::keyClick(w.Control(IdWidth), Qt::Key_Tab);
+    ASSERT_EQ(Text(w, IdWidth) + "x" + Text(w, IdHeight), "60x45");
+    ASSERT_TRUE(dlg.AheadBuildStarted());
+    EXPECT_FALSE(dlg.AheadBuildFinished());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.AheadBuildFinished(); }, 10000));
+    Click(w, IdOk);
+  });
+  EXPECT_EQ(code, 1);
+  MemoryImage reference;
+  ASSERT_TRUE(BuildSmoothTexture(dlg.SourceImage(), dlg.Outline().orderedCorners, 60, 45, reference));
+  ASSERT_EQ(dlg.TextureImage().Width(), 60);
+  for (int y = 0; y < 45; ++y)
+    EXPECT_EQ(std::memcmp(dlg.TextureImage().PictureRow(y), reference.PictureRow(y), 60 * 3), 0) << y;
 }
 
 // The sample facade at work, as the user guide and the README show it: the wall marked,
