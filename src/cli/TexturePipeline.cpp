@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli/WorkerPool.h"
@@ -338,16 +339,27 @@ bool MakeTextureOverlapped(const TextureRequest& request, WorkerPool& pool, CliR
         saveReason = file.FailureReason();
       });
     }
-    const int64_t bands = (rows + kBandRows - 1) / kBandRows;
-    pool.ParallelFor(0, bands, 1, [&](int64_t first, int64_t last) {
-      for (int64_t band = first; band < last; ++band) {
-        const int begin = static_cast<int>(band * kBandRows);
-        const int end = std::min(rows, begin + kBandRows);
-        // A failed decode leaves the texture unbuilt; it is never written.
-        if (decode.WaitForRows(rowsFor(begin, end))) work(begin, end);
+    // Bands go to the pool only once the photograph rows they read are decoded, those that
+    // read the fewest first: a pool thread waiting for rows would be one the encoder could
+    // not use.
+    const int bands = (rows + kBandRows - 1) / kBandRows;
+    std::vector<std::pair<int, int>> order;  // rows a band reads, the band
+    order.reserve(static_cast<size_t>(bands));
+    for (int band = 0; band < bands; ++band) {
+      const int begin = band * kBandRows;
+      order.emplace_back(rowsFor(begin, std::min(rows, begin + kBandRows)), band);
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [reads, band] : order) {
+      // A failed decode leaves the texture unbuilt; it is never written.
+      const bool decoded = decode.WaitForRows(reads);
+      pool.Submit([&work, &built, rows, band = band, decoded] {
+        const int begin = band * kBandRows;
+        if (decoded) work(begin, std::min(rows, begin + kBandRows));
         built.BandBuilt(band);
-      }
-    });
+      });
+    }
+    pool.Wait();
   };
   bool made = false;
   try {
