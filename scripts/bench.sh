@@ -6,7 +6,8 @@
 #   scripts/bench.sh [benchmark arguments]   everything (arguments go to the texture builds)
 #   scripts/bench.sh e2e                     the end-to-end comparison only
 #   scripts/bench.sh paint                   the views' paint beside a plain drawImage only
-#   scripts/bench.sh dialog                  the dialog's open command and a size change only
+#   scripts/bench.sh dialog                  the dialog's open command, a size change and the
+#                                            smooth OK with its texture built ahead only
 #   scripts/bench.sh smooth                  the smooth build beside ImageMagick only
 #   scripts/bench.sh phone                   the HEIC and WebP decodes beside their tools only
 #   scripts/bench.sh table                   orv beside OpenCV, libvips and ImageMagick on
@@ -249,10 +250,13 @@ PY
 }
 
 # The dialog's open command until the photograph is shown fitted, beside a bare libjpeg
-# decode; one size change laid out and painted, beside the paint alone and the 16 ms frame.
+# decode; one size change laid out and painted, beside the paint alone and the 16 ms frame;
+# the smooth OK after its texture was built in idle calls, beside the smooth OK without it and
+# the bilinear OK, with the longest idle call.
 dialog() {
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON >/dev/null
-  cmake --build "$build" --target bench_dialog -j4
+  cmake --build "$build" --target bench_dialog bench_smooth_ahead -j4
+  "$build/bench/ui/bench_smooth_ahead" "${BENCH_ROUNDS:-7}"
   "$build/bench/ui/bench_dialog" --benchmark_repetitions="${BENCH_DIALOG_REPETITIONS:-7}" \
     --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
     --benchmark_out="$build/dialog.json"
