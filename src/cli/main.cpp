@@ -1,5 +1,9 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "CliCommands.h"
@@ -18,6 +22,16 @@ const CliCommand* const kCommands[] = {
     &kDialogCommand,
 };
 
+// A replaced file's storage is freed on a thread of its own while the command goes on; at
+// the latest it is freed as the process ends.
+void CloseBeside(int descriptor) {
+  try {
+    std::thread([descriptor] { close(descriptor); }).detach();
+  } catch (const std::system_error&) {
+    close(descriptor);
+  }
+}
+
 void PrintUsage(std::FILE* stream) {
   std::fprintf(stream, "usage: orv COMMAND [ARGUMENTS]\n       orv --help | --version\n\n");
   std::fprintf(stream, "commands:\n");
@@ -32,6 +46,7 @@ void PrintUsage(std::FILE* stream) {
 int main(int argc, char** argv) {
   // orv is a process of its own: an interrupted write leaves no hidden file behind.
   RemoveUnfinishedFilesOnSignals();
+  FileReplacement::ReleaseReplacedFilesWith(CloseBeside);
   if (argc < 2) {
     PrintUsage(stderr);
     return kExitUsage;

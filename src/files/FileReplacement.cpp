@@ -141,6 +141,26 @@ void Unpend(int& slot) {
 }
 
 std::atomic<bool> g_useUnnamed{true};
+std::atomic<void (*)(int)> g_releaseReplaced{nullptr};
+
+// Renames `from` over `to`. The file at `to` is held open across the rename where a releaser
+// was given, and handed to it once replaced.
+bool RenameOver(const std::string& from, const std::string& to) {
+  void (*const release)(int) = g_releaseReplaced.load();
+  const int replaced =
+      release != nullptr ? open(to.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+  const bool renamed = std::rename(from.c_str(), to.c_str()) == 0;
+  if (replaced >= 0) {
+    const int error = errno;
+    if (renamed) {
+      release(replaced);
+    } else {
+      close(replaced);
+    }
+    errno = error;
+  }
+  return renamed;
+}
 
 void RemoveAndResignal(int signal) {
   FileReplacement::RemoveUnfinishedFiles();
@@ -250,7 +270,7 @@ bool FileReplacement::Commit() {
     // A name first, then the rename over the target: a link cannot replace a file.
     std::string name;
     if (!GiveName(name)) return Fail(reason_);
-    const bool renamed = std::rename(name.c_str(), final_.c_str()) == 0;
+    const bool renamed = RenameOver(name, final_);
     const int error = errno;
     if (!renamed) unlink(name.c_str());
     Unpend(pending_);
@@ -270,7 +290,7 @@ bool FileReplacement::Commit() {
     temporary_.clear();
     return Fail(reason);
   }
-  if (std::rename(temporary_.c_str(), final_.c_str()) != 0) {
+  if (!RenameOver(temporary_, final_)) {
     const std::string reason = SystemErrorText(errno);
     unlink(temporary_.c_str());
     Unpend(pending_);
@@ -307,6 +327,10 @@ void FileReplacement::RemoveUnfinishedFiles() {
 }
 
 void FileReplacement::UseUnnamedFiles(bool use) { g_useUnnamed.store(use); }
+
+void FileReplacement::ReleaseReplacedFilesWith(void (*release)(int)) {
+  g_releaseReplaced.store(release);
+}
 
 void RemoveUnfinishedFilesOnSignals() {
   for (const int signal : {SIGINT, SIGTERM}) {

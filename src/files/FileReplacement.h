@@ -45,6 +45,11 @@ class FileReplacement {
   // Whether files without a name are tried first (the default); tests turn it off to take
   // the hidden-file route.
   static void UseUnnamedFiles(bool use);
+  // For a program of its own: the file a commit replaces is held open across the rename and
+  // its descriptor given to `release`, which must close it. The replaced file's storage is
+  // then freed where it is closed, not inside the rename (a millisecond or more for a file
+  // of some megabytes). Null, the default, lets the rename free it.
+  static void ReleaseReplacedFilesWith(void (*release)(int descriptor));
 
  private:
   bool Fail(const std::string& reason);

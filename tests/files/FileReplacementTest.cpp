@@ -59,6 +59,50 @@ TEST_F(FileReplacementTest, CommitReplacesTheTargetWholeAndKeepsItsMode) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"a.png"});
 }
 
+std::vector<int> g_released;
+void KeepReleased(int descriptor) { g_released.push_back(descriptor); }
+
+// The file replaced is handed over still open, already without its name, and only once the
+// target holds the new file; nothing is handed over where nothing was replaced.
+TEST_F(FileReplacementTest, TheReplacedFileGoesToItsReleaserOnceRenamedOver) {
+  const struct {
+    const char* name;
+    bool unnamed;
+    bool existing;
+  } cases[] = {
+      {"unnamed, replacing", true, true},
+      {"named, replacing", false, true},
+      {"unnamed, new target", true, false},
+  };
+  FileReplacement::ReleaseReplacedFilesWith(KeepReleased);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileReplacement::UseUnnamedFiles(c.unnamed);
+    g_released.clear();
+    const std::string target = At(std::string(c.unnamed ? "u" : "n") + (c.existing ? "e" : "x"));
+    struct stat old {};
+    if (c.existing) {
+      Put(target, "old");
+      ASSERT_EQ(stat(target.c_str(), &old), 0);
+    }
+    ASSERT_TRUE(Replace(target, "new"));
+    EXPECT_EQ(Get(target), "new");
+    if (!c.existing) {
+      EXPECT_TRUE(g_released.empty());
+      continue;
+    }
+    ASSERT_EQ(g_released.size(), 1u);
+    struct stat held {};
+    ASSERT_EQ(fstat(g_released[0], &held), 0);
+    EXPECT_EQ(held.st_ino, old.st_ino);
+    EXPECT_EQ(held.st_nlink, 0u) << "the replaced file has no name left";
+    EXPECT_EQ(close(g_released[0]), 0);
+  }
+  FileReplacement::ReleaseReplacedFilesWith(nullptr);
+  FileReplacement::UseUnnamedFiles(true);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"ne", "ue", "ux"}));
+}
+
 TEST_F(FileReplacementTest, ANewFileGetsThePlainModeUnderTheMask) {
   const mode_t saved = umask(027);
   const bool replaced = Replace(At("new.bmp"), "x");
