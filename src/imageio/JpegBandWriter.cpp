@@ -44,6 +44,9 @@ constexpr int kApp1Marker = JPEG_APP0 + 1;
 constexpr int kSosMarker = 0xDA;
 // More than one block can take: 27 bits of DC and at most 63 AC codes of 26 bits each.
 constexpr size_t kMaxBlockBytes = 256;
+// Room beyond a band's worst case in its slice of the shared block: the bit writer keeps 8
+// bytes spare, and its last byte is flushed through the same.
+constexpr size_t kArenaSlack = 16;
 
 // Entry k is the row-major position of the k-th coefficient in coding (zig-zag) order.
 constexpr uint8_t kZigZag[DCTSIZE2] = {
@@ -157,9 +160,17 @@ class BitWriter {
     capacity_ = std::max(capacity_ * 2, size + bytes + 8);
     // Left uninitialised: a band's worst case is reserved, and only what is coded touched.
     std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity_]);
-    if (size > 0) std::memcpy(grown.get(), bytes_.get(), size);
-    bytes_ = std::move(grown);
-    state.cursor = bytes_.get() + size;
+    if (size > 0) std::memcpy(grown.get(), bytes_, size);
+    owned_ = std::move(grown);
+    bytes_ = owned_.get();
+    state.cursor = bytes_ + size;
+  }
+  // Writes into `buffer`, of `capacity` bytes, which outlives the writer; before any bit.
+  void Lend(uint8_t* buffer, size_t capacity) {
+    owned_.reset();
+    bytes_ = buffer;
+    capacity_ = capacity;
+    state.cursor = buffer;
   }
   // Writes out the bits still held, the last byte filled with zeros.
   void Finish() {
@@ -171,14 +182,15 @@ class BitWriter {
   // After Finish.
   uint64_t Bits() const { return bits_; }
   int Bit(uint64_t position) const { return (bytes_[position / 8] >> (7 - position % 8)) & 1; }
-  const uint8_t* Bytes() const { return bytes_.get(); }
+  const uint8_t* Bytes() const { return bytes_; }
 
   BitState state;
 
  private:
-  size_t Size() const { return state.cursor == nullptr ? 0 : state.cursor - bytes_.get(); }
+  size_t Size() const { return state.cursor == nullptr ? 0 : state.cursor - bytes_; }
 
-  std::unique_ptr<uint8_t[]> bytes_;
+  uint8_t* bytes_ = nullptr;  // owned_, or a lent buffer
+  std::unique_ptr<uint8_t[]> owned_;
   size_t capacity_ = 0;
   uint64_t bits_ = 0;
 };
@@ -387,15 +399,19 @@ bool TakeMarkers(const unsigned char* data, size_t size, int height, std::vector
   return false;
 }
 
+// The most a band's blocks can take: CodeMcu cannot grow the buffer.
+size_t MostBandBytes(const RasterImage& image, const ScanLayout& layout, int rows) {
+  const int64_t mcus = (int64_t{image.Width()} + 8 * layout.maxH - 1) / (8 * layout.maxH) *
+                       ((rows + 8 * layout.maxV - 1) / (8 * layout.maxV));
+  return static_cast<size_t>(mcus * layout.blocksInMcu) * kMaxBlockBytes;
+}
+
 void RunBand(const RasterImage& image, int quality, const uint8_t* app1, size_t app1Length,
              const ScanLayout& layout, Band& band, bool withMarkers) {
   BandContext context{};
   try {
     band.firstMcu.resize(layout.blocksInMcu);
-    // The most the band's blocks can take: CodeMcu cannot grow the buffer.
-    const int64_t mcus = (int64_t{image.Width()} + 8 * layout.maxH - 1) / (8 * layout.maxH) *
-                         ((band.rows + 8 * layout.maxV - 1) / (8 * layout.maxV));
-    band.rest.Reserve(static_cast<size_t>(mcus * layout.blocksInMcu) * kMaxBlockBytes);
+    band.rest.Reserve(MostBandBytes(image, layout, band.rows));
     BandCoding coding{&layout, &band, true, {}};
     band.coded = CompressBand(context, coding, image, quality, withMarkers ? app1 : nullptr,
                               withMarkers ? app1Length : 0);
@@ -553,9 +569,19 @@ bool EncodeJpegInBands(std::FILE* file, const RasterImage& image, int quality,
       mcuRows * static_cast<int>(std::max<int64_t>(1, bandPixels / mcuRowPixels));
   try {
   std::vector<Band> bands((image.Height() + bandRows - 1) / bandRows);
+  // Every band's worst case in one block: its pages are mapped only where bits are coded,
+  // and it goes back in one piece, not band by band at the end of the file.
+  size_t arenaBytes = 0;
   for (size_t i = 0; i < bands.size(); ++i) {
     bands[i].firstRow = static_cast<int>(i) * bandRows;
     bands[i].rows = std::min(bandRows, image.Height() - bands[i].firstRow);
+    arenaBytes += MostBandBytes(image, layout, bands[i].rows) + kArenaSlack;
+  }
+  const std::unique_ptr<uint8_t[]> arena(new uint8_t[arenaBytes]);
+  for (size_t i = 0, offset = 0; i < bands.size(); ++i) {
+    const size_t bytes = MostBandBytes(image, layout, bands[i].rows) + kArenaSlack;
+    bands[i].rest.Lend(arena.get() + offset, bytes);
+    offset += bytes;
   }
   // The bands whose rows are final, as they become so. While the rows the next band needs
   // are still being made, the bands done are joined and written on this thread meanwhile;
