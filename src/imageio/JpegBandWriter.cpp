@@ -11,8 +11,12 @@
 // the picture's rows are still being made, each band by its own task once they are all
 // there. The markers are those the library wrote for the first band, the frame's height
 // made the picture's.
+#include <fcntl.h>
+#include <sys/types.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -528,6 +532,26 @@ bool WriteAll(std::FILE* file, const uint8_t* data, size_t size, std::string& re
   return true;
 }
 
+// Starts the disk's writes of what the file holds so far while the rest is still being
+// made, so that the sync that commits the file has less left to wait for. Only a hint:
+// where it cannot be given (not a file, an old system), the sync does it all as before.
+class WriteBehind {
+ public:
+  explicit WriteBehind(std::FILE* file) : file_(file) {}
+  void Push() {
+    if (std::fflush(file_) != 0) return;
+    const off_t end = ftello(file_);
+    if (end - pushed_ < kPushBytes) return;
+    if (sync_file_range(fileno(file_), pushed_, end - pushed_, SYNC_FILE_RANGE_WRITE) == 0)
+      pushed_ = end;
+  }
+
+ private:
+  static constexpr off_t kPushBytes = 128 * 1024;
+  std::FILE* file_;
+  off_t pushed_ = 0;
+};
+
 // Codes the band's first MCU from where the band above ended and places its bits after
 // that band's.
 void Place(const ScanLayout& layout, std::vector<Band>& bands, size_t index) {
@@ -588,6 +612,7 @@ bool EncodeJpegInBands(std::FILE* file, const RasterImage& image, int quality,
   // the others are stuffed through split at the end.
   int ready = pending != nullptr ? 0 : image.Height();
   size_t written = 0;
+  WriteBehind behind(file);
   for (size_t next = 0; next < bands.size();) {
     const int needed = bands[next].firstRow + bands[next].rows;
     if (ready < needed) {
@@ -596,6 +621,7 @@ bool EncodeJpegInBands(std::FILE* file, const RasterImage& image, int quality,
         StuffBand(bands, written);
         if (!WriteBand(file, bands, written, reason)) return false;
       }
+      behind.Push();
       ready = pending->WaitForRows(needed);
       if (ready < 0) return Fail(reason, "the image to write was not made");
     }
