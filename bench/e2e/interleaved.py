@@ -5,7 +5,7 @@ that a change in the machine's load falls on all of them alike.
 
 usage: interleaved.py ROUNDS JOBS.json OUT.json
 JOBS.json is a list of {"name": ..., "cmd": [...]}; OUT.json receives, by name, the median
-seconds, the median peak in KiB and every time."""
+seconds, the median peak in KiB, and every time and every peak of the rounds in order."""
 import json
 import os
 import statistics
@@ -41,7 +41,7 @@ def main():
             peaks[job["name"]].append(peak)
     result = {name: {"median": statistics.median(times[name]),
                      "peak_kib": statistics.median(peaks[name]),
-                     "times": times[name]} for name in times}
+                     "times": times[name], "peaks_kib": peaks[name]} for name in times}
     json.dump(result, open(sys.argv[3], "w"), indent=1)
 
 
