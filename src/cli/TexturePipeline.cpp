@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <map>
 #include <string>
@@ -32,13 +35,65 @@ namespace {
 // build closely, a whole number of the sampler's 16-row tiles.
 constexpr int kBandRows = 32;
 
+// The columns of each of the `rows` rows of an image `width` wide at `part` that the bilinear
+// build of the outline with these corners can read. Its samples lie inside the corners'
+// convex hull; each reads the pixel it falls in and the next ones right and down, and one
+// beyond the photograph's top or bottom reads that edge row. Rows and columns to spare for
+// rounding.
+std::vector<ColumnSpan> ColumnsOfOutline(const std::array<Point, 4>& corners,
+                                         const PhotoPart& part, int width, int rows) {
+  constexpr double kRowRoom = 3;
+  constexpr int64_t kColumnRoom = 4;
+  const double endless = std::numeric_limits<double>::infinity();
+  std::vector<ColumnSpan> spans(static_cast<size_t>(std::max(rows, 0)));
+  for (int k = 0; k < rows; ++k) {
+    const int64_t y = int64_t{part.top} + k;
+    const double low = y <= 0 ? -endless : static_cast<double>(y) - kRowRoom;
+    const double high = y >= part.photoHeight - 1 ? endless : static_cast<double>(y) + kRowRoom;
+    // Between two lines the hull reaches as far as the segments joining its corners do
+    // (a corner with itself included).
+    double least = endless;
+    double most = -endless;
+    for (size_t a = 0; a < corners.size(); ++a) {
+      for (size_t b = a; b < corners.size(); ++b) {
+        const double ax = corners[a].x, ay = corners[a].y;
+        const double bx = corners[b].x, by = corners[b].y;
+        double from = 0;
+        double to = 1;
+        if (ay == by) {
+          if (ay < low || ay > high) continue;
+        } else {
+          double enter = (low - ay) / (by - ay);
+          double leave = (high - ay) / (by - ay);
+          if (enter > leave) std::swap(enter, leave);
+          from = std::max(from, enter);
+          to = std::min(to, leave);
+          if (from > to) continue;
+        }
+        for (const double t : {from, to}) {
+          const double x = ax + t * (bx - ax);
+          least = std::min(least, x);
+          most = std::max(most, x);
+        }
+      }
+    }
+    if (least > most) continue;  // no sample reads the row
+    const int64_t first = static_cast<int64_t>(std::floor(least)) - kColumnRoom - part.left;
+    const int64_t end = static_cast<int64_t>(std::floor(most)) + 2 + kColumnRoom - part.left;
+    spans[static_cast<size_t>(k)] = {static_cast<int32_t>(std::clamp<int64_t>(first, 0, width)),
+                                     static_cast<int32_t>(std::clamp<int64_t>(end, 0, width))};
+  }
+  return spans;
+}
+
 // The photograph's decode on a thread of its own, as the dialog's open does it, and how
 // far it has got.
 class PhotoDecode final : public DecodeProgress {
  public:
   PhotoDecode(const std::string& path, const PhotoRegion& needed, bool autoOrient,
-              DecodeThreads* threads)
-      : thread_([this, path, needed, autoOrient, threads] {
+              DecodeThreads* threads, const std::array<Point, 4>& corners)
+      : corners_(corners),
+        thread_([this, path, needed, autoOrient, threads] {
           Run(path, needed, autoOrient, threads);
         }),
         toucher_([this] { MapAhead(); }) {}
@@ -54,10 +109,26 @@ class PhotoDecode final : public DecodeProgress {
     if (image.Height() > 1) {
       topRow_ = reinterpret_cast<intptr_t>(image.PictureRow(0));
       rowStep_ = reinterpret_cast<intptr_t>(image.PictureRow(1)) - topRow_;
-      rowBytes_ = static_cast<intptr_t>(image.Width()) * image.BytesPerPixel();
+      pixelBytes_ = image.BytesPerPixel();
+      rowBytes_ = static_cast<intptr_t>(image.Width()) * pixelBytes_;
       rowCount_ = image.Height();
+      // Columns left unwritten take no memory only in small pages; no row is written yet.
+      if (columns_.size() == static_cast<size_t>(rowCount_)) {
+        const intptr_t page = sysconf(_SC_PAGESIZE);
+        const intptr_t bottom = topRow_ + rowStep_ * (rowCount_ - 1);
+        const intptr_t low = std::min(topRow_, bottom) / page * page;
+        const intptr_t high = (std::max(topRow_, bottom) + rowBytes_ + page - 1) / page * page;
+        (void)madvise(reinterpret_cast<void*>(low), static_cast<size_t>(high - low),
+                      MADV_NOHUGEPAGE);
+      }
     }
     changed_.notify_all();
+  }
+  const std::vector<ColumnSpan>* ColumnsRead(const PhotoPart& part, int width,
+                                             int rows) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    columns_ = ColumnsOfOutline(corners_, part, width, rows);
+    return &columns_;
   }
   void RowsDone(int rows) override {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -130,13 +201,16 @@ class PhotoDecode final : public DecodeProgress {
   }
 
   // Fresh memory is cleared by the system as it is first written: the image's pages are
-  // mapped here, top rows first, ahead of the decoder, which then finds them ready. Only
-  // the mapping is made; no byte is written, so the decoder's rows are its own.
+  // mapped here, top rows first, ahead of the decoder, which then finds them ready; where
+  // the reader keeps some columns only, the pages of those. Only the mapping is made; no
+  // byte is written, so the decoder's rows are its own.
   void MapAhead() {
     intptr_t top = 0;
     intptr_t step = 0;
     intptr_t bytes = 0;
+    intptr_t pixel = 0;
     int rows = 0;
+    std::vector<ColumnSpan> columns;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [this] { return started_ != nullptr || ended_; });
@@ -144,21 +218,46 @@ class PhotoDecode final : public DecodeProgress {
       top = topRow_;
       step = rowStep_;
       bytes = rowBytes_;
+      pixel = pixelBytes_;
       rows = rowCount_;
+      if (columns_.size() == static_cast<size_t>(rows)) columns = columns_;
     }
     const intptr_t page = sysconf(_SC_PAGESIZE);
     // A few megabytes at a time, so that the first rows are ready soon.
     const int band = static_cast<int>(std::max<intptr_t>(1, (intptr_t{4} << 20) / std::max<intptr_t>(bytes, 1)));
+    std::vector<std::pair<intptr_t, intptr_t>> ranges;
     for (int first = 0; first < rows; first += band) {
       const int last = std::min(rows, first + band) - 1;
-      const intptr_t a = top + step * first;
-      const intptr_t b = top + step * last;
-      const intptr_t low = std::min(a, b) / page * page;
-      const intptr_t high = std::max(a, b) + bytes;
-      // Refused (an old system, a block given back): the decoder maps the pages itself.
-      if (madvise(reinterpret_cast<void*>(low), static_cast<size_t>(high - low),
-                  MADV_POPULATE_WRITE) != 0)
-        return;
+      ranges.clear();
+      if (columns.empty()) {
+        const intptr_t a = top + step * first;
+        const intptr_t b = top + step * last;
+        ranges.emplace_back(std::min(a, b) / page * page, std::max(a, b) + bytes);
+      } else {
+        for (int r = first; r <= last; ++r) {
+          const ColumnSpan span = columns[static_cast<size_t>(r)];
+          if (span.end <= span.first) continue;
+          const intptr_t row = top + step * r;
+          ranges.emplace_back((row + span.first * pixel) / page * page,
+                              (row + span.end * pixel + page - 1) / page * page);
+        }
+        // Neighbouring rows share pages: each page once.
+        std::sort(ranges.begin(), ranges.end());
+        size_t joined = 0;
+        for (size_t i = 1; i < ranges.size(); ++i) {
+          if (ranges[i].first <= ranges[joined].second)
+            ranges[joined].second = std::max(ranges[joined].second, ranges[i].second);
+          else
+            ranges[++joined] = ranges[i];
+        }
+        if (!ranges.empty()) ranges.resize(joined + 1);
+      }
+      for (const auto& [low, high] : ranges) {
+        // Refused (an old system, a block given back): the decoder maps the pages itself.
+        if (madvise(reinterpret_cast<void*>(low), static_cast<size_t>(high - low),
+                    MADV_POPULATE_WRITE) != 0)
+          return;
+      }
       std::lock_guard<std::mutex> lock(mutex_);
       if (ended_) return;
     }
@@ -171,7 +270,10 @@ class PhotoDecode final : public DecodeProgress {
   intptr_t topRow_ = 0;  // the image's first picture row, the step to the next, its bytes
   intptr_t rowStep_ = 0;
   intptr_t rowBytes_ = 0;
+  intptr_t pixelBytes_ = 0;
   int rowCount_ = 0;
+  const std::array<Point, 4> corners_;   // as the user gave them
+  std::vector<ColumnSpan> columns_;      // the reader's columns to keep, when it asked
   int rows_ = 0;
   std::multimap<int, std::condition_variable*> needs_;  // the rows each waiter waits for
   bool ended_ = false;
@@ -253,7 +355,9 @@ bool MakeTextureOverlapped(const TextureRequest& request, WorkerPool& pool, CliR
   // A JPEG coded in restart intervals is decoded in bands on the pool, meanwhile idle; its
   // rows are then final only at the end.
   DecodeThreads decodeThreads = ThreadsOver(pool);
-  PhotoDecode decode(request.photo, TextureReadRegion(request), autoOrient, &decodeThreads);
+  PhotoDecode decode(request.photo, TextureReadRegion(request), autoOrient, &decodeThreads,
+                     {request.corners[0], request.corners[1], request.corners[2],
+                      request.corners[3]});
 
   // The outline, the size and the guess from the photograph's header, meanwhile; their
   // messages are kept until it is known that this run is the one that reports.

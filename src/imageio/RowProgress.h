@@ -4,9 +4,18 @@
 // is read; a writer waits for rows another thread is still making. Neither is ever set
 // where only one thread runs.
 
+#include <cstdint>
+#include <vector>
+
 #include "image/PhotoRegion.h"
 
 class RasterImage;
+
+// Columns [first, end) of one image row.
+struct ColumnSpan {
+  int32_t first = 0;
+  int32_t end = 0;
+};
 
 class DecodeProgress {
  public:
@@ -19,6 +28,17 @@ class DecodeProgress {
   virtual void Started(const RasterImage& image, const PhotoPart& part) = 0;
   // Picture rows 0 .. rows - 1 hold their final pixels; counts only rise.
   virtual void RowsDone(int rows) = 0;
+  // Asked by a reader that copies each row out of its library's, once, before Started:
+  // the columns of each of the image's `rows` rows (of `width`, lying at `part`) that will
+  // be read, one span a row; the reader may leave the others unwritten, reading zero. Null,
+  // as by default: every column.
+  virtual const std::vector<ColumnSpan>* ColumnsRead(const PhotoPart& part, int width,
+                                                     int rows) {
+    (void)part;
+    (void)width;
+    (void)rows;
+    return nullptr;
+  }
 };
 
 class EncodeRows {

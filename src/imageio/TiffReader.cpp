@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -230,12 +229,15 @@ bool ReadTiff(const std::string& path, RasterImage& image, const TiffReadRequest
     }
   }
   const size_t offset = static_cast<size_t>(box.left) * samples;
-  const size_t keptBytes = static_cast<size_t>(box.Width()) * samples;
   // The file's first row is the top of the picture.
   uint8_t* const* table = image.Rows();
   DecodeProgress* const progress = request.progress;
-  if (progress != nullptr)
-    progress->Started(image, {box.left, box.top, part.photoWidth, part.photoHeight});
+  const PhotoPart boxPart{box.left, box.top, part.photoWidth, part.photoHeight};
+  // Rows copied out of the spare one need only the columns that will be read.
+  const std::vector<ColumnSpan>* kept =
+      progress != nullptr && !direct ? progress->ColumnsRead(boxPart, box.Width(), rows) : nullptr;
+  if (kept != nullptr && kept->size() != static_cast<size_t>(rows)) kept = nullptr;
+  if (progress != nullptr) progress->Started(image, boxPart);
   for (int r = first; r < box.bottom; ++r) {
     uint8_t* target = r >= box.top ? table[rows - 1 - (r - box.top)] : nullptr;
     uint8_t* const row = direct ? target : spare.data();
@@ -245,10 +247,19 @@ bool ReadTiff(const std::string& path, RasterImage& image, const TiffReadRequest
                               : "TIFF row " + std::to_string(r) + " cannot be read");
     }
     if (target == nullptr) continue;
+    int from = 0;
+    int count = box.Width();
+    if (kept != nullptr) {
+      const ColumnSpan span = (*kept)[static_cast<size_t>(r - box.top)];
+      from = std::clamp(span.first, 0, box.Width());
+      count = std::clamp(span.end, from, box.Width()) - from;
+    }
+    const size_t skipped = static_cast<size_t>(from) * samples;
     if (bgr) {
-      CopySwapped(spare.data(), box.left, box.Width(), target);
+      CopySwapped(spare.data(), box.left + from, count, target + skipped);
     } else if (!direct) {
-      std::memcpy(target, spare.data() + offset, keptBytes);
+      std::memcpy(target + skipped, spare.data() + offset + skipped,
+                  static_cast<size_t>(count) * samples);
     }
     if (progress != nullptr && (r + 1 - box.top) % kProgressRows == 0)
       progress->RowsDone(r + 1 - box.top);

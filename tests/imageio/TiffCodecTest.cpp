@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "CodecTestSupport.h"
+#include "image/DibImage.h"
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
+#include "imageio/RowProgress.h"
+#include "imageio/TiffCodec.h"
 
 using namespace codec_test;
 
@@ -157,6 +160,75 @@ TEST_F(TiffCodecTest, LoadsInterleavedEightBitFilesOnly) {
                                   Depth8u, TopDown));
       Fill(expected, Pattern::Exact);
       EXPECT_EQ(MaxDifference(expected, loaded), 0);
+    }
+  }
+}
+
+// Keeps, of each row, the columns a table of spans names, some empty, some past the row's ends.
+class KeepSpans final : public DecodeProgress {
+ public:
+  void Started(const RasterImage&, const PhotoPart&) override {}
+  void RowsDone(int) override {}
+  const std::vector<ColumnSpan>* ColumnsRead(const PhotoPart&, int width, int rows) override {
+    asked = true;
+    spans.resize(static_cast<size_t>(rows));
+    for (int k = 0; k < rows; ++k) {
+      const int first = k % 5 - 2;
+      spans[static_cast<size_t>(k)] = {first, k % 4 == 3 ? first : first + 6 + (k * 7) % width};
+    }
+    return &spans;
+  }
+  std::vector<ColumnSpan> spans;
+  bool asked = false;
+};
+
+// A reader asked for some columns of each row delivers those as the whole read does and
+// leaves the others zero; where the library reads straight into the rows, it is not asked.
+TEST_F(TiffCodecTest, RowsCopiedOutKeepTheColumnsAskedFor) {
+  const struct {
+    const char* name;
+    uint16_t compression;
+    bool bgr;
+    PhotoRegion region;  // empty: all
+    bool asked;
+  } cases[] = {
+      {"whole, swapped", COMPRESSION_NONE, true, {}, true},
+      {"box, swapped", COMPRESSION_NONE, true, {5, 3, 30, 19}, true},
+      {"box, as stored", COMPRESSION_NONE, false, {5, 3, 30, 19}, true},
+      {"box, lzw", COMPRESSION_LZW, true, {1, 6, 36, 21}, true},
+      {"rows from a strip's top, as stored", COMPRESSION_NONE, false, {0, 4, kWidth, 17}, false},
+  };
+  const std::string path = folder_.File("columns.tif");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteWithLibrary(path, {.compression = c.compression});
+    TiffReadRequest request;
+    request.bgr = c.bgr;
+    request.region = c.region;
+    DibImage whole;
+    PhotoPart wholePart;
+    std::string reason;
+    ASSERT_TRUE(ReadTiff(path, whole, request, wholePart, reason)) << reason;
+    KeepSpans keep;
+    request.progress = &keep;
+    DibImage kept;
+    PhotoPart keptPart;
+    ASSERT_TRUE(ReadTiff(path, kept, request, keptPart, reason)) << reason;
+    EXPECT_EQ(keep.asked, c.asked);
+    ASSERT_EQ(kept.Width(), whole.Width());
+    ASSERT_EQ(kept.Height(), whole.Height());
+    EXPECT_EQ(keptPart.left, wholePart.left);
+    EXPECT_EQ(keptPart.top, wholePart.top);
+    for (int y = 0; y < kept.Height(); ++y) {
+      const ColumnSpan span = c.asked ? keep.spans[static_cast<size_t>(y)]
+                                      : ColumnSpan{0, kept.Width()};
+      for (int x = 0; x < kept.Width(); ++x) {
+        const bool inside = x >= span.first && x < span.end;
+        for (int i = 0; i < 3; ++i) {
+          const uint8_t expected = inside ? whole.PictureRow(y)[x * 3 + i] : 0;
+          ASSERT_EQ(kept.PictureRow(y)[x * 3 + i], expected) << "x " << x << " y " << y;
+        }
+      }
     }
   }
 }
