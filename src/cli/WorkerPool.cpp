@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <system_error>
 
 int DefaultWorkerCount() {
   // Grow the mask until it holds every CPU the kernel knows of.
@@ -38,19 +39,41 @@ struct WorkerPool::Loop {
 };
 
 WorkerPool::WorkerPool(int threadCount) : threadCount_(std::max(threadCount, 1)) {
-  threads_.reserve(static_cast<size_t>(threadCount_ - 1));
-  for (int i = 1; i < threadCount_; ++i) threads_.emplace_back([this] { WorkerMain(); });
+  threads_.resize(static_cast<size_t>(threadCount_ - 1));
+  if (threads_.empty()) return;
+  // The first thread starts the others: the caller goes on after starting one (a thread
+  // takes some 40 us to start), and work queued meanwhile waits for the threads already
+  // there, or for the caller.
+  threads_[0] = std::thread([this] {
+    size_t started = 1;
+    try {
+      for (; started < threads_.size(); ++started)
+        threads_[started] = std::thread([this] { WorkerMain(); });
+    } catch (const std::system_error&) {
+      // Fewer threads than asked for: the work still gets done, by those there and the caller.
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      started_ = true;
+    }
+    allStarted_.notify_all();
+    WorkerMain();
+  });
 }
 
 WorkerPool::~WorkerPool() {
   {
     std::unique_lock<std::mutex> lock(mutex_);
+    // Every thread is there before any is joined.
+    if (!threads_.empty()) allStarted_.wait(lock, [this] { return started_; });
     while (RunOneQueued(lock)) {
     }
     stopping_ = true;
   }
   workAvailable_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
+  for (std::thread& thread : threads_) {
+    if (thread.joinable()) thread.join();
+  }
 }
 
 bool WorkerPool::RunOneQueued(std::unique_lock<std::mutex>& lock) {

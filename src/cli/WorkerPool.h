@@ -61,4 +61,6 @@ class WorkerPool {
   int64_t unfinished_ = 0;  // submitted tasks not yet finished
   std::exception_ptr taskFailure_;
   bool stopping_ = false;
+  bool started_ = false;  // every thread has been started (under mutex_)
+  std::condition_variable allStarted_;
 };

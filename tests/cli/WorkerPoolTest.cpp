@@ -75,13 +75,18 @@ TEST(WorkerPool, ExceptionsReachTheWaiter) {
   pool.Wait();  // the failure was reported once
 }
 
+// Also while the pool's first thread is still starting the others.
 TEST(WorkerPool, DestructionRunsWhatIsQueued) {
-  std::atomic<int> done{0};
-  {
-    WorkerPool pool(2);
-    for (int i = 0; i < 50; ++i) pool.Submit([&] { ++done; });
+  for (const int threads : {2, 16}) {
+    SCOPED_TRACE(threads);
+    std::atomic<int> done{0};
+    {
+      WorkerPool pool(threads);
+      for (int i = 0; i < 50; ++i) pool.Submit([&] { ++done; });
+    }
+    EXPECT_EQ(done, 50);
+    WorkerPool unused(threads);
   }
-  EXPECT_EQ(done, 50);
 }
 
 }  // namespace
