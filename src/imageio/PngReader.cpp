@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -186,8 +187,14 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
   uint8_t* const* rows = image.Rows();
   // Passes revisit every row: an interlaced picture's rows are final only at the end.
   DecodeProgress* const progress = passes == 1 ? request.progress : nullptr;
-  if (progress != nullptr)
-    progress->Started(image, {box.left, box.top, part.photoWidth, part.photoHeight});
+  const PhotoPart boxPart{box.left, box.top, part.photoWidth, part.photoHeight};
+  // Rows cut from the spare row need only the columns that will be read.
+  const std::vector<ColumnSpan>* kept =
+      progress != nullptr && !alpha && box.Width() != part.photoWidth
+          ? progress->ColumnsRead(boxPart, box.Width(), rowCount)
+          : nullptr;
+  if (kept != nullptr && kept->size() != static_cast<size_t>(rowCount)) kept = nullptr;
+  if (progress != nullptr) progress->Started(image, boxPart);
   const auto told = [progress, &box](int y) {
     if (progress != nullptr && (y + 1 - box.top) % kProgressRows == 0)
       progress->RowsDone(y + 1 - box.top);
@@ -225,7 +232,17 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
     for (int y = 0; y < box.bottom; ++y) {
       uint8_t* target = y >= box.top ? rows[rowCount - 1 - (y - box.top)] : nullptr;
       png_read_row(png, target != nullptr && wholeRows ? target : spare.data(), nullptr);
-      if (target != nullptr && !wholeRows) std::memcpy(target, spare.data() + offset, keptBytes);
+      if (target != nullptr && !wholeRows) {
+        size_t first = 0;
+        size_t bytes = keptBytes;
+        if (kept != nullptr) {
+          const ColumnSpan span = (*kept)[static_cast<size_t>(y - box.top)];
+          const int from = std::clamp(span.first, 0, box.Width());
+          first = static_cast<size_t>(from) * pixelBytes;
+          bytes = static_cast<size_t>(std::clamp(span.end, from, box.Width()) - from) * pixelBytes;
+        }
+        std::memcpy(target + first, spare.data() + offset + first, bytes);
+      }
       if (target != nullptr) told(y);
     }
     if (progress != nullptr) progress->RowsDone(rowCount);

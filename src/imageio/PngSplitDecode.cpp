@@ -266,6 +266,7 @@ struct SplitJob {
   bool bgr;           // 3 or 4 stored bytes delivered blue first
   bool overWhite;     // the alpha composited over white, 3 bytes left
   DecodeProgress* progress;
+  const std::vector<ColumnSpan>* kept;  // the columns of each box row to place; null: all
   size_t ringRows;
   std::vector<uint8_t> ring;
   RowRing shared;
@@ -378,8 +379,7 @@ bool InflateRows(SplitJob& job) {
 
 // The box's columns of an undone row into the image's row, as the library's reader leaves
 // them: swapped to blue first, composited over white, or as stored.
-void Place(const SplitJob& job, const uint8_t* from, uint8_t* target) {
-  const size_t width = static_cast<size_t>(job.box.Width());
+void Place(const SplitJob& job, const uint8_t* from, uint8_t* target, size_t width) {
   if (job.overWhite) {
     for (size_t x = 0; x < width; ++x, from += 4, target += 3) {
       const unsigned a = from[3];
@@ -409,6 +409,7 @@ bool UnfilterRows(SplitJob& job) {
   uint8_t* const* rows = job.image->Rows();
   const int count = job.box.Height();
   const size_t left = static_cast<size_t>(job.box.left) * job.pixelBytes;
+  const size_t placedBytes = static_cast<size_t>(job.image->BytesPerPixel());
   for (int y = 0; y < job.rows; ++y) {
     {
       std::unique_lock<std::mutex> lock(ring.mutex);
@@ -428,7 +429,17 @@ bool UnfilterRows(SplitJob& job) {
       if (ring.inflateWaits) ring.freed.notify_one();
     }
     if (y >= job.box.top) {
-      Place(job, row.data() + left, rows[count - 1 - (y - job.box.top)]);
+      // Only the columns that will be read, where the caller named them.
+      int first = 0;
+      int end = job.box.Width();
+      if (job.kept != nullptr) {
+        const ColumnSpan span = (*job.kept)[static_cast<size_t>(y - job.box.top)];
+        first = std::clamp(span.first, 0, end);
+        end = std::clamp(span.end, first, end);
+      }
+      Place(job, row.data() + left + static_cast<size_t>(first) * job.pixelBytes,
+            rows[count - 1 - (y - job.box.top)] + static_cast<size_t>(first) * placedBytes,
+            static_cast<size_t>(end - first));
       if (job.progress != nullptr && (y + 1 - job.box.top) % kProgressRows == 0)
         job.progress->RowsDone(y + 1 - job.box.top);
     }
@@ -491,7 +502,14 @@ PngSplitResult DecodePngSplit(std::FILE* file, RasterImage& image, const ImageCo
   job.bgr = bgr;
   job.overWhite = alpha && request.flatten;
   job.progress = request.progress;
-  if (job.progress != nullptr) job.progress->Started(image, {box.left, box.top, width, height});
+  job.kept = nullptr;
+  if (job.progress != nullptr) {
+    const PhotoPart boxPart{box.left, box.top, width, height};
+    job.kept = job.progress->ColumnsRead(boxPart, box.Width(), box.Height());
+    if (job.kept != nullptr && job.kept->size() != static_cast<size_t>(box.Height()))
+      job.kept = nullptr;
+    job.progress->Started(image, boxPart);
+  }
   bool inflated = false;
   bool unfiltered = false;
   const bool ran = threads.alongside(

@@ -20,6 +20,7 @@
 #include "image/MemoryImage.h"
 #include "image/RasterImage.h"
 #include "imageio/CImageFile.h"
+#include "imageio/RowProgress.h"
 
 namespace codec_test {
 
@@ -280,6 +281,46 @@ inline void ExpectKnownPicture(const std::string& root, ImageFormat format,
   const uInt rowBytes = static_cast<uInt>(image.Width() * known.channels);
   for (int y = 0; y < image.Height(); ++y) crc = crc32(crc, image.PictureRow(y), rowBytes);
   EXPECT_EQ(crc, known.crc);
+}
+
+// Keeps, of each row, the columns of a table of spans: some empty, some starting before the
+// row, some ending past it.
+class KeepSpans final : public DecodeProgress {
+ public:
+  void Started(const RasterImage&, const PhotoPart&) override {}
+  void RowsDone(int) override {}
+  const std::vector<ColumnSpan>* ColumnsRead(const PhotoPart&, int width, int rows) override {
+    asked = true;
+    spans.resize(static_cast<size_t>(rows));
+    for (int k = 0; k < rows; ++k) {
+      const int first = k % 5 - 2;
+      spans[static_cast<size_t>(k)] = {first, k % 4 == 3 ? first : first + 6 + (k * 7) % width};
+    }
+    return &spans;
+  }
+  std::vector<ColumnSpan> spans;
+  bool asked = false;
+};
+
+// `kept` holds `whole`'s pixels in the columns `keep` asked for (every column where it was
+// not asked) and zero in the others.
+inline void ExpectKeptColumns(const RasterImage& kept, const RasterImage& whole,
+                              const KeepSpans& keep) {
+  ASSERT_EQ(kept.Width(), whole.Width());
+  ASSERT_EQ(kept.Height(), whole.Height());
+  ASSERT_EQ(kept.Format(), whole.Format());
+  const int pixel = whole.BytesPerPixel();
+  for (int y = 0; y < kept.Height(); ++y) {
+    const ColumnSpan span = keep.asked ? keep.spans[static_cast<size_t>(y)]
+                                       : ColumnSpan{0, kept.Width()};
+    for (int x = 0; x < kept.Width(); ++x) {
+      const bool inside = x >= span.first && x < span.end;
+      for (int i = 0; i < pixel; ++i) {
+        const uint8_t expected = inside ? whole.PictureRow(y)[x * pixel + i] : 0;
+        ASSERT_EQ(kept.PictureRow(y)[x * pixel + i], expected) << "x " << x << " y " << y;
+      }
+    }
+  }
 }
 
 }  // namespace codec_test

@@ -18,7 +18,6 @@
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
 #include "imageio/DecodeThreads.h"
-#include "imageio/RowProgress.h"
 
 using namespace codec_test;
 
@@ -417,6 +416,41 @@ TEST_F(PngSplitDecodeTest, ProgressIsReportedAsTheLibraryReportsIt) {
   EXPECT_FALSE(lent.reason.empty());
   ExpectSameLoad(LoadPng(path, {}, LoadPreferBgr, true), LoadPng(path, {}, LoadPreferBgr, false),
                  "without progress");
+}
+
+// A load asked for some columns of each row places those as the whole load does, on two
+// threads and in the library's reader alike, and leaves the others zero; where the library
+// decodes straight into the rows, it is not asked.
+TEST_F(PngSplitDecodeTest, RowsPlacedKeepTheColumnsAskedFor) {
+  const std::string path = folder_.File("columns.png");
+  WriteBytes(path, WritePicture(folder_, {301, 90, PNG_ALL_FILTERS, 6, 8192}));
+  const struct {
+    const char* name;
+    bool lend;
+    PhotoRegion region;
+    bool asked;
+  } cases[] = {
+      {"two threads, whole", true, {}, true},
+      {"two threads, box", true, {10, 20, 200, 70}, true},
+      {"library, box", false, {10, 20, 200, 70}, true},
+      {"library, whole rows", false, {0, 7, 301, 90}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DibImage images[2];
+    KeepSpans keep;
+    for (int k = 0; k < 2; ++k) {
+      CImageFile file;
+      DecodeThreads threads = TwoThreads();
+      file.SetDecodeRegion(c.region, false);
+      if (c.lend) file.SetDecodeThreads(&threads);
+      if (k == 1) file.SetDecodeProgress(&keep);
+      ASSERT_TRUE(file.Load(path, images[k], FormatPng, LoadPreferBgr)) << file.FailureReason();
+      EXPECT_EQ(threads.oneThreadReason.empty(), c.lend);
+    }
+    EXPECT_EQ(keep.asked, c.asked);
+    ExpectKeptColumns(images[1], images[0], keep);
+  }
 }
 
 // The display image takes grey but not four channels: the same picture and the same refusal.

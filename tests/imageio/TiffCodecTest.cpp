@@ -10,7 +10,6 @@
 #include "image/DibImage.h"
 #include "image/MemoryImage.h"
 #include "imageio/CImageFile.h"
-#include "imageio/RowProgress.h"
 #include "imageio/TiffCodec.h"
 
 using namespace codec_test;
@@ -164,24 +163,6 @@ TEST_F(TiffCodecTest, LoadsInterleavedEightBitFilesOnly) {
   }
 }
 
-// Keeps, of each row, the columns a table of spans names, some empty, some past the row's ends.
-class KeepSpans final : public DecodeProgress {
- public:
-  void Started(const RasterImage&, const PhotoPart&) override {}
-  void RowsDone(int) override {}
-  const std::vector<ColumnSpan>* ColumnsRead(const PhotoPart&, int width, int rows) override {
-    asked = true;
-    spans.resize(static_cast<size_t>(rows));
-    for (int k = 0; k < rows; ++k) {
-      const int first = k % 5 - 2;
-      spans[static_cast<size_t>(k)] = {first, k % 4 == 3 ? first : first + 6 + (k * 7) % width};
-    }
-    return &spans;
-  }
-  std::vector<ColumnSpan> spans;
-  bool asked = false;
-};
-
 // A reader asked for some columns of each row delivers those as the whole read does and
 // leaves the others zero; where the library reads straight into the rows, it is not asked.
 TEST_F(TiffCodecTest, RowsCopiedOutKeepTheColumnsAskedFor) {
@@ -215,21 +196,9 @@ TEST_F(TiffCodecTest, RowsCopiedOutKeepTheColumnsAskedFor) {
     PhotoPart keptPart;
     ASSERT_TRUE(ReadTiff(path, kept, request, keptPart, reason)) << reason;
     EXPECT_EQ(keep.asked, c.asked);
-    ASSERT_EQ(kept.Width(), whole.Width());
-    ASSERT_EQ(kept.Height(), whole.Height());
     EXPECT_EQ(keptPart.left, wholePart.left);
     EXPECT_EQ(keptPart.top, wholePart.top);
-    for (int y = 0; y < kept.Height(); ++y) {
-      const ColumnSpan span = c.asked ? keep.spans[static_cast<size_t>(y)]
-                                      : ColumnSpan{0, kept.Width()};
-      for (int x = 0; x < kept.Width(); ++x) {
-        const bool inside = x >= span.first && x < span.end;
-        for (int i = 0; i < 3; ++i) {
-          const uint8_t expected = inside ? whole.PictureRow(y)[x * 3 + i] : 0;
-          ASSERT_EQ(kept.PictureRow(y)[x * 3 + i], expected) << "x " << x << " y " << y;
-        }
-      }
-    }
+    ExpectKeptColumns(kept, whole, keep);
   }
 }
 
