@@ -196,6 +196,16 @@ bool FileReplacement::Begin() {
   } else {
     return Fail(SystemErrorText(errno));
   }
+  // Where a program frees replaced files elsewhere, the target's cached pages are let go
+  // now, while the new file is being made: dropping them is most of what freeing the old
+  // file costs. Its bytes on the disk are untouched.
+  if (replacing_ && g_releaseReplaced.load() != nullptr) {
+    const int cached = open(final_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (cached >= 0) {
+      (void)posix_fadvise(cached, 0, 0, POSIX_FADV_DONTNEED);
+      close(cached);
+    }
+  }
   const std::string folder = FolderOf(final_);
   if (g_useUnnamed.load()) {
     descriptor_ = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);

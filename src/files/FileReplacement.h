@@ -48,7 +48,8 @@ class FileReplacement {
   // For a program of its own: the file a commit replaces is held open across the rename and
   // its descriptor given to `release`, which must close it. The replaced file's storage is
   // then freed where it is closed, not inside the rename (a millisecond or more for a file
-  // of some megabytes). Null, the default, lets the rename free it.
+  // of some megabytes), and its cached pages are dropped already by Begin. Null, the
+  // default, lets the rename free it.
   static void ReleaseReplacedFilesWith(void (*release)(int descriptor));
 
  private:

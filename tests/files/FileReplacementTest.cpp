@@ -98,6 +98,15 @@ TEST_F(FileReplacementTest, TheReplacedFileGoesToItsReleaserOnceRenamedOver) {
     EXPECT_EQ(held.st_nlink, 0u) << "the replaced file has no name left";
     EXPECT_EQ(close(g_released[0]), 0);
   }
+  // An abandoned replacement leaves the target whole and hands nothing over.
+  g_released.clear();
+  {
+    FileReplacement output(At("ue"));
+    ASSERT_TRUE(output.Begin());
+    Put(output.TemporaryPath(), "abandoned");
+  }
+  EXPECT_EQ(Get(At("ue")), "new");
+  EXPECT_TRUE(g_released.empty());
   FileReplacement::ReleaseReplacedFilesWith(nullptr);
   FileReplacement::UseUnnamedFiles(true);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"ne", "ue", "ux"}));
