@@ -86,6 +86,32 @@ std::vector<ColumnSpan> ColumnsOfOutline(const std::array<Point, 4>& corners,
   return spans;
 }
 
+constexpr intptr_t kHugePage = intptr_t{2} << 20;
+
+// The pages that the kept columns of image rows [first, last] lie in (row `r` at
+// top + step * r, `pixel` bytes a pixel), in address order, joined where they meet.
+void PagesOfColumns(const std::vector<ColumnSpan>& columns, intptr_t top, intptr_t step,
+                    intptr_t pixel, int first, int last, intptr_t page,
+                    std::vector<std::pair<intptr_t, intptr_t>>& ranges) {
+  ranges.clear();
+  for (int r = first; r <= last; ++r) {
+    const ColumnSpan span = columns[static_cast<size_t>(r)];
+    if (span.end <= span.first) continue;
+    const intptr_t row = top + step * r;
+    ranges.emplace_back((row + span.first * pixel) / page * page,
+                        (row + span.end * pixel + page - 1) / page * page);
+  }
+  std::sort(ranges.begin(), ranges.end());
+  size_t joined = 0;
+  for (size_t i = 1; i < ranges.size(); ++i) {
+    if (ranges[i].first <= ranges[joined].second)
+      ranges[joined].second = std::max(ranges[joined].second, ranges[i].second);
+    else
+      ranges[++joined] = ranges[i];
+  }
+  if (!ranges.empty()) ranges.resize(joined + 1);
+}
+
 // The photograph's decode on a thread of its own, as the dialog's open does it, and how
 // far it has got.
 class PhotoDecode final : public DecodeProgress {
@@ -112,14 +138,40 @@ class PhotoDecode final : public DecodeProgress {
       pixelBytes_ = image.BytesPerPixel();
       rowBytes_ = static_cast<intptr_t>(image.Width()) * pixelBytes_;
       rowCount_ = image.Height();
-      // Columns left unwritten take no memory only in small pages; no row is written yet.
+      // Columns left unwritten take no memory only in small pages: the huge pages that hold
+      // a page no kept column lies in take small ones. No row is written yet.
       if (columns_.size() == static_cast<size_t>(rowCount_)) {
         const intptr_t page = sysconf(_SC_PAGESIZE);
         const intptr_t bottom = topRow_ + rowStep_ * (rowCount_ - 1);
         const intptr_t low = std::min(topRow_, bottom) / page * page;
         const intptr_t high = (std::max(topRow_, bottom) + rowBytes_ + page - 1) / page * page;
-        (void)madvise(reinterpret_cast<void*>(low), static_cast<size_t>(high - low),
-                      MADV_NOHUGEPAGE);
+        std::vector<std::pair<intptr_t, intptr_t>> kept;
+        PagesOfColumns(columns_, topRow_, rowStep_, pixelBytes_, 0, rowCount_ - 1, page, kept);
+        const intptr_t base = low / kHugePage * kHugePage;
+        std::vector<bool> small(static_cast<size_t>((high - base) / kHugePage + 1), false);
+        intptr_t at = low;
+        kept.emplace_back(high, high);
+        for (const auto& [from, to] : kept) {
+          if (from > at) {
+            for (intptr_t huge = (at - base) / kHugePage; huge <= (from - 1 - base) / kHugePage;
+                 ++huge)
+              small[static_cast<size_t>(huge)] = true;
+          }
+          at = std::max(at, to);
+        }
+        for (size_t huge = 0; huge < small.size();) {
+          if (!small[huge]) {
+            ++huge;
+            continue;
+          }
+          size_t end = huge;
+          while (end < small.size() && small[end]) ++end;
+          const intptr_t from = std::max(low, base + static_cast<intptr_t>(huge) * kHugePage);
+          const intptr_t to = std::min(high, base + static_cast<intptr_t>(end) * kHugePage);
+          (void)madvise(reinterpret_cast<void*>(from), static_cast<size_t>(to - from),
+                        MADV_NOHUGEPAGE);
+          huge = end;
+        }
       }
     }
     changed_.notify_all();
@@ -234,23 +286,7 @@ class PhotoDecode final : public DecodeProgress {
         const intptr_t b = top + step * last;
         ranges.emplace_back(std::min(a, b) / page * page, std::max(a, b) + bytes);
       } else {
-        for (int r = first; r <= last; ++r) {
-          const ColumnSpan span = columns[static_cast<size_t>(r)];
-          if (span.end <= span.first) continue;
-          const intptr_t row = top + step * r;
-          ranges.emplace_back((row + span.first * pixel) / page * page,
-                              (row + span.end * pixel + page - 1) / page * page);
-        }
-        // Neighbouring rows share pages: each page once.
-        std::sort(ranges.begin(), ranges.end());
-        size_t joined = 0;
-        for (size_t i = 1; i < ranges.size(); ++i) {
-          if (ranges[i].first <= ranges[joined].second)
-            ranges[joined].second = std::max(ranges[joined].second, ranges[i].second);
-          else
-            ranges[++joined] = ranges[i];
-        }
-        if (!ranges.empty()) ranges.resize(joined + 1);
+        PagesOfColumns(columns, top, step, pixel, first, last, page, ranges);
       }
       for (const auto& [low, high] : ranges) {
         // Refused (an old system, a block given back): the decoder maps the pages itself.
