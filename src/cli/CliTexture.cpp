@@ -24,10 +24,15 @@
 #include "imageio/ImageFormats.h"
 
 std::string Reason(const std::string& message) {
-  std::string reason = message;
+  // A message's paragraphs become one line: "first: second".
+  const size_t split = message.find("\n\n");
+  std::string reason = message.substr(0, split);
   if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
   while (!reason.empty() && (reason.back() == '!' || reason.back() == '.')) reason.pop_back();
-  return reason;
+  if (split == std::string::npos) return reason;
+  std::string rest = message.substr(split + 2);
+  while (!rest.empty() && (rest.back() == '!' || rest.back() == '.')) rest.pop_back();
+  return reason + ": " + rest;
 }
 
 double GivenFocalPixels(const PhotoOptions& options, int width, int height) {

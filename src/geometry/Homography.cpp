@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -75,14 +76,25 @@ namespace {
 // OpenCV's decomposition, from the shared object that links it, loaded at the first
 // estimate; null when it cannot be loaded. OpenCV's core can never be unloaded (it holds
 // unique symbols), so the shared object stays too.
-OrvSmallestSingularVector SmallestSingularVector() {
-  static const OrvSmallestSingularVector function = [] {
+struct Decomposition {
+  OrvSmallestSingularVector function = nullptr;
+  std::string failure;  // the dynamic linker's text when it could not be had
+};
+
+const Decomposition& TheDecomposition() {
+  static const Decomposition decomposition = [] {
     static platform::SharedLibrary library(ORV_SVD_LIBRARY, platform::SharedLibrary::KeptInProcess);
-    OrvSmallestSingularVector found = nullptr;
-    return library.Resolve(ORV_SVD_ENTRY_POINT, found) ? found : nullptr;
+    Decomposition found;
+    if (!library.Resolve(ORV_SVD_ENTRY_POINT, found.function)) {
+      found.function = nullptr;
+      found.failure = library.Error().empty() ? std::string(ORV_SVD_LIBRARY) : library.Error();
+    }
+    return found;
   }();
-  return function;
+  return decomposition;
 }
+
+OrvSmallestSingularVector SmallestSingularVector() { return TheDecomposition().function; }
 
 // The two rows of A for one correspondence (x, y) -> (u, v). The products -x*u, -y*u,
 // -x*v, -y*v come from `products`, exact for integer points.
@@ -149,3 +161,5 @@ bool EstimateHomography(const Point* source, const Point* destination, int n, Ho
 bool EstimateHomography(const PointD* source, const PointD* destination, int n, Homography& h) {
   return Estimate(source, destination, n, h);
 }
+
+std::string HomographyUnavailableReason() { return TheDecomposition().failure; }

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <string>
 
 #include "geometry/Quadrangle.h"
 
@@ -41,3 +42,8 @@ struct PointD {
                                       Homography& h);
 [[nodiscard]] bool EstimateHomography(const PointD* source, const PointD* destination, int n,
                                       Homography& h);
+
+// Why no homography can be estimated in this process: the dynamic linker's text when the
+// shared object holding the decomposition cannot be loaded (a broken installation), else
+// empty.
+std::string HomographyUnavailableReason();

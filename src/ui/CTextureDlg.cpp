@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "files/FilePath.h"
+#include "geometry/Homography.h"
 #include "geometry/RatioEstimate.h"
 #include "geometry/Rounding.h"
 #include "geometry/SmoothTexture.h"
@@ -461,8 +463,11 @@ void CTextureDlg::ConstructionFailed(bool waiting) {
   DropAheadBuild();
   if (waiting) prompts_.EndWaitCursor();
   constructionGuard_ = 1;
-  Message(kConstructionFailed, "Texture Construction",
-          platform::MessageIcon::Error);
+  // A broken installation says what is missing below the message.
+  const std::string missing = HomographyUnavailableReason();
+  Message(missing.empty() ? std::string(kConstructionFailed)
+                          : std::string(kConstructionFailed) + "\n\n" + missing,
+          "Texture Construction", platform::MessageIcon::Error);
   textureState_ = kFailed;
   window_->ShowViewEmpty(DialogView::Preview, false);
   UpdatePreviewZoomButtons();

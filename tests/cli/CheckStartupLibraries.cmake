@@ -1,7 +1,8 @@
 # orv and the module load libtiff, libheif, libwebp and OpenCV's core only when a job needs
 # them: neither binary lists them as needed, and `orv --help` and `orv info` of a JPEG load
 # none of them, while `orv texture` (the homography) does load OpenCV, so that a check that
-# has stopped seeing the loads cannot pass.
+# has stopped seeing the loads cannot pass; and an orv whose decomposition library is missing
+# says so.
 #   cmake -DORV=<orv> -DMODULE=<module> -DSAMPLE=<orv_sample_photo> -DSCRATCH=<folder>
 #         -P CheckStartupLibraries.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -54,5 +55,15 @@ loaded_by(loads texture ${SCRATCH}/photo.jpg --corners ${corners} --size 32x32
           -o ${SCRATCH}/texture.jpg)
 if(NOT loads MATCHES "libopencv_core")
   message(FATAL_ERROR "orv texture did not report loading OpenCV: ${loads}")
+endif()
+
+# An orv without the shared object beside it (a broken installation) names what is missing.
+file(COPY ${ORV} DESTINATION ${SCRATCH}/lone)
+get_filename_component(name ${ORV} NAME)
+execute_process(COMMAND ${SCRATCH}/lone/${name} texture ${SCRATCH}/photo.jpg --corners ${corners}
+                        --size 32x32 -o ${SCRATCH}/lone.jpg
+                OUTPUT_QUIET ERROR_VARIABLE said RESULT_VARIABLE rc)
+if(NOT rc EQUAL 1 OR NOT said MATCHES "texture construction failed[^\n]*: liborvmorvandel-svd[.]so: ")
+  message(FATAL_ERROR "a lone orv texture gave ${rc}: ${said}")
 endif()
 file(REMOVE_RECURSE ${SCRATCH})
