@@ -32,6 +32,20 @@ void CloseBeside(int descriptor) {
   }
 }
 
+// A new file is synced once, empty, on a thread of its own as soon as it is made: the
+// file system's pending writes of other programs go to the disk while orv works, not in
+// the sync before the file takes its name.
+void SyncBeside(int descriptor) {
+  try {
+    std::thread([descriptor] {
+      (void)fsync(descriptor);
+      close(descriptor);
+    }).detach();
+  } catch (const std::system_error&) {
+    close(descriptor);
+  }
+}
+
 void PrintUsage(std::FILE* stream) {
   std::fprintf(stream, "usage: orv COMMAND [ARGUMENTS]\n       orv --help | --version\n\n");
   std::fprintf(stream, "commands:\n");
@@ -47,6 +61,7 @@ int main(int argc, char** argv) {
   // orv is a process of its own: an interrupted write leaves no hidden file behind.
   RemoveUnfinishedFilesOnSignals();
   FileReplacement::ReleaseReplacedFilesWith(CloseBeside);
+  FileReplacement::SyncNewFilesEarlyWith(SyncBeside);
   if (argc < 2) {
     PrintUsage(stderr);
     return kExitUsage;

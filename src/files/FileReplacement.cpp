@@ -142,6 +142,15 @@ void Unpend(int& slot) {
 
 std::atomic<bool> g_useUnnamed{true};
 std::atomic<void (*)(int)> g_releaseReplaced{nullptr};
+std::atomic<void (*)(int)> g_syncEarly{nullptr};
+
+// Hands a second descriptor of the new file to the early sync, where one was given.
+void SyncEarly(int descriptor) {
+  void (*const sync)(int) = g_syncEarly.load();
+  if (sync == nullptr) return;
+  const int copy = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+  if (copy >= 0) sync(copy);
+}
 
 // Renames `from` over `to`. The file at `to` is held open across the rename where a releaser
 // was given, and handed to it once replaced.
@@ -214,6 +223,7 @@ bool FileReplacement::Begin() {
       // Writers open the file by that name; without /proc they could not.
       if (access(temporary_.c_str(), W_OK) == 0) {
         unnamed_ = true;
+        SyncEarly(descriptor_);
         return true;
       }
       close(descriptor_);
@@ -236,6 +246,7 @@ bool FileReplacement::BeginNamed(const std::string& folder) {
   if (descriptor_ < 0) return Fail(SystemErrorText(errno));
   temporary_ = buffer.data();
   pending_ = Pend(temporary_);
+  SyncEarly(descriptor_);
   return true;
 }
 
@@ -341,6 +352,8 @@ void FileReplacement::UseUnnamedFiles(bool use) { g_useUnnamed.store(use); }
 void FileReplacement::ReleaseReplacedFilesWith(void (*release)(int)) {
   g_releaseReplaced.store(release);
 }
+
+void FileReplacement::SyncNewFilesEarlyWith(void (*sync)(int)) { g_syncEarly.store(sync); }
 
 void RemoveUnfinishedFilesOnSignals() {
   for (const int signal : {SIGINT, SIGTERM}) {

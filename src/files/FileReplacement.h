@@ -51,6 +51,12 @@ class FileReplacement {
   // of some megabytes), and its cached pages are dropped already by Begin. Null, the
   // default, lets the rename free it.
   static void ReleaseReplacedFilesWith(void (*release)(int descriptor));
+  // For a program of its own: Begin gives `sync` a second descriptor of the new, still
+  // empty file, which it must sync (on a thread of its own) and close. That sync commits
+  // what the file system holds from other writers while the content is being made, so the
+  // commit's own sync, unchanged, has only this file's data left. Null, the default, does
+  // nothing.
+  static void SyncNewFilesEarlyWith(void (*sync)(int descriptor));
 
  private:
   bool Fail(const std::string& reason);

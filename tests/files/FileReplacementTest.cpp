@@ -112,6 +112,43 @@ TEST_F(FileReplacementTest, TheReplacedFileGoesToItsReleaserOnceRenamedOver) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"ne", "ue", "ux"}));
 }
 
+std::vector<int> g_synced;
+void KeepSynced(int descriptor) { g_synced.push_back(descriptor); }
+
+// Begin hands the early sync a descriptor of its own onto the new file: the file the
+// target holds once committed, still open after the commit; an abandoned replacement
+// leaves no file behind though that descriptor is still open.
+TEST_F(FileReplacementTest, TheEarlySyncGetsItsOwnDescriptorOfTheNewFile) {
+  FileReplacement::SyncNewFilesEarlyWith(KeepSynced);
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
+    FileReplacement::UseUnnamedFiles(unnamed);
+    g_synced.clear();
+    const std::string target = At(unnamed ? "u" : "n");
+    Put(target, "old");
+    ASSERT_TRUE(Replace(target, "new"));
+    ASSERT_EQ(g_synced.size(), 1u);
+    struct stat held {};
+    struct stat named {};
+    ASSERT_EQ(fstat(g_synced[0], &held), 0);
+    ASSERT_EQ(stat(target.c_str(), &named), 0);
+    EXPECT_EQ(held.st_ino, named.st_ino);
+    EXPECT_EQ(close(g_synced[0]), 0);
+    g_synced.clear();
+    {
+      FileReplacement output(target);
+      ASSERT_TRUE(output.Begin());
+      Put(output.TemporaryPath(), "abandoned");
+    }
+    ASSERT_EQ(g_synced.size(), 1u);
+    EXPECT_EQ(close(g_synced[0]), 0);
+    EXPECT_EQ(Get(target), "new");
+  }
+  FileReplacement::SyncNewFilesEarlyWith(nullptr);
+  FileReplacement::UseUnnamedFiles(true);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"n", "u"}));
+}
+
 TEST_F(FileReplacementTest, ANewFileGetsThePlainModeUnderTheMask) {
   const mode_t saved = umask(027);
   const bool replaced = Replace(At("new.bmp"), "x");
