@@ -490,14 +490,24 @@ bool MakeTextureOverlapped(const TextureRequest& request, WorkerPool& pool, CliR
       order.emplace_back(rowsFor(begin, std::min(rows, begin + kBandRows)), band);
     }
     std::sort(order.begin(), order.end());
-    for (const auto& [reads, band] : order) {
-      // A failed decode leaves the texture unbuilt; it is never written.
-      const bool decoded = decode.WaitForRows(reads);
-      pool.Submit([&work, &built, rows, band = band, decoded] {
-        const int begin = band * kBandRows;
-        if (decoded) work(begin, std::min(rows, begin + kBandRows));
-        built.BandBuilt(band);
-      });
+    try {
+      for (const auto& [reads, band] : order) {
+        // A failed decode leaves the texture unbuilt; it is never written.
+        const bool decoded = decode.WaitForRows(reads);
+        pool.Submit([&work, &built, rows, band = band, decoded] {
+          const int begin = band * kBandRows;
+          if (decoded) work(begin, std::min(rows, begin + kBandRows));
+          built.BandBuilt(band);
+        });
+      }
+    } catch (...) {
+      // The bands already given out read `work` and the photograph: they end before either
+      // goes.
+      try {
+        pool.Wait();
+      } catch (...) {
+      }
+      throw;
     }
     pool.Wait();
   };
