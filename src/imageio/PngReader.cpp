@@ -2,7 +2,6 @@
 
 #include <png.h>
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -190,10 +189,9 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
   const PhotoPart boxPart{box.left, box.top, part.photoWidth, part.photoHeight};
   // Rows cut from the spare row need only the columns that will be read.
   const std::vector<ColumnSpan>* kept =
-      progress != nullptr && !alpha && box.Width() != part.photoWidth
-          ? progress->ColumnsRead(boxPart, box.Width(), rowCount)
+      !alpha && box.Width() != part.photoWidth
+          ? AskColumnsRead(progress, boxPart, box.Width(), rowCount)
           : nullptr;
-  if (kept != nullptr && kept->size() != static_cast<size_t>(rowCount)) kept = nullptr;
   if (progress != nullptr) progress->Started(image, boxPart);
   const auto told = [progress, &box](int y) {
     if (progress != nullptr && (y + 1 - box.top) % kProgressRows == 0)
@@ -228,20 +226,14 @@ bool Decode(PngReadContext& context, RasterImage& image, const ImageCodec& codec
     const bool wholeRows = box.Width() == part.photoWidth;
     spare.resize(rowBytes);
     const size_t offset = static_cast<size_t>(box.left) * pixelBytes;
-    const size_t keptBytes = static_cast<size_t>(box.Width()) * pixelBytes;
     for (int y = 0; y < box.bottom; ++y) {
       uint8_t* target = y >= box.top ? rows[rowCount - 1 - (y - box.top)] : nullptr;
       png_read_row(png, target != nullptr && wholeRows ? target : spare.data(), nullptr);
       if (target != nullptr && !wholeRows) {
-        size_t first = 0;
-        size_t bytes = keptBytes;
-        if (kept != nullptr) {
-          const ColumnSpan span = (*kept)[static_cast<size_t>(y - box.top)];
-          const int from = std::clamp(span.first, 0, box.Width());
-          first = static_cast<size_t>(from) * pixelBytes;
-          bytes = static_cast<size_t>(std::clamp(span.end, from, box.Width()) - from) * pixelBytes;
-        }
-        std::memcpy(target + first, spare.data() + offset + first, bytes);
+        const ColumnSpan span = KeptColumns(kept, y - box.top, box.Width());
+        const size_t first = static_cast<size_t>(span.first) * pixelBytes;
+        std::memcpy(target + first, spare.data() + offset + first,
+                    static_cast<size_t>(span.end - span.first) * pixelBytes);
       }
       if (target != nullptr) told(y);
     }

@@ -430,16 +430,11 @@ bool UnfilterRows(SplitJob& job) {
     }
     if (y >= job.box.top) {
       // Only the columns that will be read, where the caller named them.
-      int first = 0;
-      int end = job.box.Width();
-      if (job.kept != nullptr) {
-        const ColumnSpan span = (*job.kept)[static_cast<size_t>(y - job.box.top)];
-        first = std::clamp(span.first, 0, end);
-        end = std::clamp(span.end, first, end);
-      }
-      Place(job, row.data() + left + static_cast<size_t>(first) * job.pixelBytes,
-            rows[count - 1 - (y - job.box.top)] + static_cast<size_t>(first) * placedBytes,
-            static_cast<size_t>(end - first));
+      const ColumnSpan span = KeptColumns(job.kept, y - job.box.top, job.box.Width());
+      const size_t first = static_cast<size_t>(span.first);
+      Place(job, row.data() + left + first * job.pixelBytes,
+            rows[count - 1 - (y - job.box.top)] + first * placedBytes,
+            static_cast<size_t>(span.end - span.first));
       if (job.progress != nullptr && (y + 1 - job.box.top) % kProgressRows == 0)
         job.progress->RowsDone(y + 1 - job.box.top);
     }
@@ -502,14 +497,9 @@ PngSplitResult DecodePngSplit(std::FILE* file, RasterImage& image, const ImageCo
   job.bgr = bgr;
   job.overWhite = alpha && request.flatten;
   job.progress = request.progress;
-  job.kept = nullptr;
-  if (job.progress != nullptr) {
-    const PhotoPart boxPart{box.left, box.top, width, height};
-    job.kept = job.progress->ColumnsRead(boxPart, box.Width(), box.Height());
-    if (job.kept != nullptr && job.kept->size() != static_cast<size_t>(box.Height()))
-      job.kept = nullptr;
-    job.progress->Started(image, boxPart);
-  }
+  const PhotoPart boxPart{box.left, box.top, width, height};
+  job.kept = AskColumnsRead(job.progress, boxPart, box.Width(), box.Height());
+  if (job.progress != nullptr) job.progress->Started(image, boxPart);
   bool inflated = false;
   bool unfiltered = false;
   const bool ran = threads.alongside(

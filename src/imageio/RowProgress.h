@@ -4,6 +4,7 @@
 // is read; a writer waits for rows another thread is still making. Neither is ever set
 // where only one thread runs.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +41,24 @@ class DecodeProgress {
     return nullptr;
   }
 };
+
+// A reader's ask of `progress` (null: no one to ask) for the columns of its `rows` rows to
+// write: null, every column, also where the answer does not give one span a row.
+inline const std::vector<ColumnSpan>* AskColumnsRead(DecodeProgress* progress,
+                                                     const PhotoPart& part, int width,
+                                                     int rows) {
+  if (progress == nullptr) return nullptr;
+  const std::vector<ColumnSpan>* kept = progress->ColumnsRead(part, width, rows);
+  return kept != nullptr && kept->size() == static_cast<size_t>(rows) ? kept : nullptr;
+}
+
+// The columns of row `row` to write, within [0, width): all of them where `kept` is null.
+inline ColumnSpan KeptColumns(const std::vector<ColumnSpan>* kept, int row, int width) {
+  if (kept == nullptr) return {0, width};
+  const ColumnSpan span = (*kept)[static_cast<size_t>(row)];
+  const int32_t first = std::clamp(span.first, 0, width);
+  return {first, std::clamp(span.end, first, width)};
+}
 
 class EncodeRows {
  public:

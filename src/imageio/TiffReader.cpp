@@ -235,8 +235,7 @@ bool ReadTiff(const std::string& path, RasterImage& image, const TiffReadRequest
   const PhotoPart boxPart{box.left, box.top, part.photoWidth, part.photoHeight};
   // Rows copied out of the spare one need only the columns that will be read.
   const std::vector<ColumnSpan>* kept =
-      progress != nullptr && !direct ? progress->ColumnsRead(boxPart, box.Width(), rows) : nullptr;
-  if (kept != nullptr && kept->size() != static_cast<size_t>(rows)) kept = nullptr;
+      !direct ? AskColumnsRead(progress, boxPart, box.Width(), rows) : nullptr;
   if (progress != nullptr) progress->Started(image, boxPart);
   for (int r = first; r < box.bottom; ++r) {
     uint8_t* target = r >= box.top ? table[rows - 1 - (r - box.top)] : nullptr;
@@ -247,13 +246,9 @@ bool ReadTiff(const std::string& path, RasterImage& image, const TiffReadRequest
                               : "TIFF row " + std::to_string(r) + " cannot be read");
     }
     if (target == nullptr) continue;
-    int from = 0;
-    int count = box.Width();
-    if (kept != nullptr) {
-      const ColumnSpan span = (*kept)[static_cast<size_t>(r - box.top)];
-      from = std::clamp(span.first, 0, box.Width());
-      count = std::clamp(span.end, from, box.Width()) - from;
-    }
+    const ColumnSpan span = KeptColumns(kept, r - box.top, box.Width());
+    const int from = span.first;
+    const int count = span.end - span.first;
     const size_t skipped = static_cast<size_t>(from) * samples;
     if (bgr) {
       CopySwapped(spare.data(), box.left + from, count, target + skipped);
