@@ -24,15 +24,16 @@
 #include "imageio/ImageFormats.h"
 
 std::string Reason(const std::string& message) {
+  const auto unpunctuated = [](std::string text) {
+    while (!text.empty() && (text.back() == '!' || text.back() == '.')) text.pop_back();
+    return text;
+  };
   // A message's paragraphs become one line: "first: second".
   const size_t split = message.find("\n\n");
-  std::string reason = message.substr(0, split);
+  std::string reason = unpunctuated(message.substr(0, split));
   if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-  while (!reason.empty() && (reason.back() == '!' || reason.back() == '.')) reason.pop_back();
   if (split == std::string::npos) return reason;
-  std::string rest = message.substr(split + 2);
-  while (!rest.empty() && (rest.back() == '!' || rest.back() == '.')) rest.pop_back();
-  return reason + ": " + rest;
+  return reason + ": " + unpunctuated(message.substr(split + 2));
 }
 
 double GivenFocalPixels(const PhotoOptions& options, int width, int height) {
