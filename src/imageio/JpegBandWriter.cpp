@@ -44,8 +44,6 @@ struct jpeg_entropy_encoder {
 
 namespace {
 
-constexpr int kApp1Marker = JPEG_APP0 + 1;
-constexpr int kSosMarker = 0xDA;
 // More than one block can take: 27 bits of DC and at most 63 AC codes of 26 bits each.
 constexpr size_t kMaxBlockBytes = 256;
 // Room beyond a band's worst case in its slice of the shared block: the bit writer keeps 8

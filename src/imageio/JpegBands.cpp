@@ -16,14 +16,6 @@
 
 namespace {
 
-constexpr int kSoiMarker = 0xD8;
-constexpr int kEoiMarker = 0xD9;
-constexpr int kSosMarker = 0xDA;
-constexpr int kTemMarker = 0x01;
-constexpr int kRst0Marker = 0xD0;
-constexpr int kSof0Marker = 0xC0;  // baseline
-constexpr int kSof1Marker = 0xC1;  // extended sequential, Huffman-coded
-
 constexpr uint8_t kRestartMarkers[16] = {0xFF, 0xD0, 0xFF, 0xD1, 0xFF, 0xD2, 0xFF, 0xD3,
                                          0xFF, 0xD4, 0xFF, 0xD5, 0xFF, 0xD6, 0xFF, 0xD7};
 constexpr uint8_t kEndOfImage[2] = {0xFF, 0xD9};

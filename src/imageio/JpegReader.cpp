@@ -21,10 +21,6 @@
 
 namespace {
 
-constexpr int kApp1Marker = JPEG_APP0 + 1;
-constexpr int kSoiMarker = 0xD8;
-constexpr int kSosMarker = 0xDA;
-constexpr int kTemMarker = 0x01;
 
 // A real progressive file has a few dozen scans at most; every scan walks all the image's
 // blocks, so a small file repeating scans could keep the decoder busy for hours.

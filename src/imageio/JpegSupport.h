@@ -1,11 +1,23 @@
 #pragma once
-// Error recovery shared by the JPEG reader and writer. Each operation owns one of these on
-// its stack, so the jump target lives exactly as long as the library object it serves.
+// What the JPEG reader and writers share: the marker codes they look for in a stream, and
+// error recovery.
 #include <csetjmp>
 #include <cstdio>
 
 #include <jpeglib.h>
 
+// Marker codes: the byte after 0xFF.
+constexpr int kSoiMarker = 0xD8;
+constexpr int kEoiMarker = 0xD9;
+constexpr int kSosMarker = 0xDA;
+constexpr int kTemMarker = 0x01;
+constexpr int kRst0Marker = 0xD0;
+constexpr int kSof0Marker = 0xC0;  // baseline
+constexpr int kSof1Marker = 0xC1;  // extended sequential, Huffman-coded
+constexpr int kApp1Marker = JPEG_APP0 + 1;
+
+// Each operation owns one of these on its stack, so the jump target lives exactly as long
+// as the library object it serves.
 struct JpegErrorManager {
   jpeg_error_mgr manager;  // first member: the library hands back a pointer to it
   std::jmp_buf recovery;

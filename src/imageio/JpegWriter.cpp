@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kApp1Marker = JPEG_APP0 + 1;
-
 // Everything the library touches lives here, trivially destructible, so a jump back to the
 // recovery point skips no destructor.
 struct JpegWriteContext {
