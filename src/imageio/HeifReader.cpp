@@ -166,14 +166,36 @@ bool FindChild(const std::vector<uint8_t>& data, uint64_t at, uint64_t end, cons
   return false;
 }
 
-// An item entry (versions 2 and 3: version and flags, an item ID of 2 or 4 bytes, 2 bytes
-// of protection index, then the item type) of an overlay.
-bool IsOverlayEntry(const std::vector<uint8_t>& data, const Box& entry) {
+// The big-endian unsigned number of `bytes` (0, 1, 2, 4 or 8) at data[at]; false when it
+// does not lie before `end`.
+bool ReadNumber(const std::vector<uint8_t>& data, uint64_t& at, uint64_t end, unsigned bytes,
+                uint64_t& value) {
+  if (at > end || end - at < bytes) return false;
+  value = 0;
+  for (unsigned i = 0; i < bytes; ++i) value = value << 8 | data[at + i];
+  at += bytes;
+  return true;
+}
+
+// An item entry's ID and type (versions 2 and 3: version and flags, an item ID of 2 or 4
+// bytes, 2 bytes of protection index, then the type); false for other boxes and versions.
+bool ReadItemEntry(const std::vector<uint8_t>& data, const Box& entry, uint64_t& id,
+                   std::string& type) {
   if (entry.type != "infe" || entry.payload >= entry.end) return false;
   const unsigned version = data[entry.payload];
-  if (version < 2) return false;
-  const uint64_t type = entry.payload + 4 + (version == 3 ? 4 : 2) + 2;
-  return type + 4 <= entry.end && std::memcmp(data.data() + type, "iovl", 4) == 0;
+  uint64_t at = entry.payload + 4;
+  if (version < 2 || !ReadNumber(data, at, entry.end, version == 3 ? 4 : 2, id))
+    return false;
+  at += 2;
+  if (at > entry.end || entry.end - at < 4) return false;
+  type.assign(reinterpret_cast<const char*>(data.data()) + at, 4);
+  return true;
+}
+
+bool IsOverlayEntry(const std::vector<uint8_t>& data, const Box& entry) {
+  uint64_t id = 0;
+  std::string type;
+  return ReadItemEntry(data, entry, id, type) && type == "iovl";
 }
 
 // Whether an item of the file is an overlay: a canvas of any size declared in the item's own
@@ -193,6 +215,101 @@ bool HasOverlayItem(const std::vector<uint8_t>& data) {
     if (IsOverlayEntry(data, entry)) return true;
   }
   return false;
+}
+
+// The canvas a grid declares in its item's data (version, flags, rows and columns less one,
+// then the output sides in 2 bytes, or 4 where flag 1 is set); false when it is no grid.
+bool GridCanvas(const std::vector<uint8_t>& data, uint64_t at, uint64_t end, uint64_t& width,
+                uint64_t& height) {
+  uint64_t flags = 0;
+  uint64_t skipped = 0;
+  if (!ReadNumber(data, at, end, 1, skipped) || !ReadNumber(data, at, end, 1, flags) ||
+      !ReadNumber(data, at, end, 2, skipped))
+    return false;
+  const unsigned side = (flags & 1) != 0 ? 4 : 2;
+  return ReadNumber(data, at, end, side, width) && ReadNumber(data, at, end, side, height);
+}
+
+// Where the data of item `id` starts, from the item location box: its first extent, in the
+// file (construction method 0) or in the item data box (1); false when it is not there.
+bool ItemDataStart(const std::vector<uint8_t>& data, const Box& meta, uint64_t id,
+                   uint64_t& start, uint64_t& end) {
+  Box locations;
+  if (!FindChild(data, meta.payload + 4, meta.end, "iloc", locations)) return false;
+  uint64_t at = locations.payload;
+  uint64_t version = 0, skipped = 0, sizes = 0, more = 0, count = 0;
+  if (!ReadNumber(data, at, locations.end, 1, version) ||
+      !ReadNumber(data, at, locations.end, 3, skipped) ||
+      !ReadNumber(data, at, locations.end, 1, sizes) ||
+      !ReadNumber(data, at, locations.end, 1, more) ||
+      !ReadNumber(data, at, locations.end, version < 2 ? 2 : 4, count) || version > 2)
+    return false;
+  const unsigned offsetSize = static_cast<unsigned>(sizes >> 4), lengthSize = sizes & 15;
+  const unsigned baseSize = static_cast<unsigned>(more >> 4);
+  const unsigned indexSize = version == 0 ? 0 : more & 15;
+  for (uint64_t i = 0; i < count; ++i) {
+    uint64_t item = 0, method = 0, base = 0, extents = 0, index = 0, offset = 0, length = 0;
+    if (!ReadNumber(data, at, locations.end, version < 2 ? 2 : 4, item) ||
+        (version > 0 && !ReadNumber(data, at, locations.end, 2, method)) ||
+        !ReadNumber(data, at, locations.end, 2, skipped) ||
+        !ReadNumber(data, at, locations.end, baseSize, base) ||
+        !ReadNumber(data, at, locations.end, 2, extents))
+      return false;
+    for (uint64_t e = 0; e < extents; ++e) {
+      uint64_t extentOffset = 0, extentLength = 0;
+      if (!ReadNumber(data, at, locations.end, indexSize, index) ||
+          !ReadNumber(data, at, locations.end, offsetSize, extentOffset) ||
+          !ReadNumber(data, at, locations.end, lengthSize, extentLength))
+        return false;
+      if (e == 0) {
+        offset = extentOffset;
+        length = extentLength;
+      }
+    }
+    if (item != id || extents == 0) continue;
+    uint64_t origin = 0, limit = data.size();
+    if ((method & 15) == 1) {
+      Box stored;
+      if (!FindChild(data, meta.payload + 4, meta.end, "idat", stored)) return false;
+      origin = stored.payload;
+      limit = stored.end;
+    } else if ((method & 15) != 0) {
+      return false;
+    }
+    if (base > limit - origin || offset > limit - origin - base) return false;
+    start = origin + base + offset;
+    end = length == 0 ? limit : std::min(limit, start + std::min(length, limit - start));
+    return true;
+  }
+  return false;
+}
+
+// The canvas of the primary item where it is a grid: a size of its own in the item's data,
+// which libheif 1.15 holds only to its limit on each side. False when the primary item is
+// no grid or cannot be found.
+bool PrimaryGridCanvas(const std::vector<uint8_t>& data, uint64_t& width, uint64_t& height) {
+  Box meta, primary, items;
+  if (!FindChild(data, 0, data.size(), "meta", meta) || meta.payload + 4 > meta.end ||
+      !FindChild(data, meta.payload + 4, meta.end, "pitm", primary) ||
+      !FindChild(data, meta.payload + 4, meta.end, "iinf", items) ||
+      items.payload + 4 > items.end)
+    return false;
+  // Version and flags, then the item ID in 2 bytes (version 0) or 4.
+  uint64_t at = primary.payload, version = 0, id = 0;
+  if (!ReadNumber(data, at, primary.end, 4, version) ||
+      !ReadNumber(data, at, primary.end, (version >> 24) == 0 ? 2 : 4, id))
+    return false;
+  // The primary's entry must say it is a grid.
+  bool grid = false;
+  at = items.payload + 4 + (data[items.payload] == 0 ? 2 : 4);
+  for (Box entry; !grid && ReadBox(data, at, items.end, entry); at = entry.end) {
+    uint64_t item = 0;
+    std::string type;
+    grid = ReadItemEntry(data, entry, item, type) && item == id && type == "grid";
+  }
+  uint64_t start = 0, end = 0;
+  return grid && ItemDataStart(data, meta, id, start, end) &&
+         GridCanvas(data, start, end, width, height);
 }
 
 bool HasBrand(const std::vector<std::string>& brands, const char* brand) {
@@ -385,6 +502,19 @@ bool ReadHeif(const std::string& path, RasterImage& image, CImageFile& file,
   if (!FileCanBackPixels(codedWidth, codedHeight, static_cast<int64_t>(data.size()))) {
     return Fail(reason, "HEIF file too short for its " + std::to_string(codedWidth) + " x " +
                             std::to_string(codedHeight) + " pixels");
+  }
+  // A grid's canvas is its own size, which the decoder allocates whole: held to the pixel
+  // cap and to what the file can back, as the coded size is.
+  uint64_t gridWidth = 0, gridHeight = 0;
+  if (PrimaryGridCanvas(data, gridWidth, gridHeight)) {
+    const int64_t w = static_cast<int64_t>(std::min<uint64_t>(gridWidth, kMaxSide));
+    const int64_t h = static_cast<int64_t>(std::min<uint64_t>(gridHeight, kMaxSide));
+    if (gridWidth >= kMaxSide || gridHeight >= kMaxSide || !WithinPixelCap(w, h))
+      return Fail(reason, "HEIF grid of " + std::to_string(gridWidth) + " x " +
+                              std::to_string(gridHeight) + " pixels is too large");
+    if (!FileCanBackPixels(w, h, static_cast<int64_t>(data.size())))
+      return Fail(reason, "HEIF file too short for its " + std::to_string(gridWidth) + " x " +
+                              std::to_string(gridHeight) + " pixels");
   }
   // Grids and overlays declare canvases of their own, met only while decoding; libheif
   // holds each to its side limit, which from here on keeps any canvas within the pixels

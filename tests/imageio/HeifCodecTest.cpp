@@ -229,6 +229,24 @@ TEST_F(HeifCodecTest, RefusalsSayWhy) {
     std::memcpy(overlay.data() + at - 4, "iovl", 4);
   }
   add("overlay", overlay, "HEIF overlay images are not read");
+  // A grid's canvas is its own size, unchecked by libheif beyond its side limit: an odd size
+  // is a grid of one tile, whose canvas in the item data box is made 20000 x 9000 while
+  // the spatial extents keep the real size.
+  MemoryImage odd;
+  ASSERT_TRUE(odd.Create(67, 45, Rgb, Depth8u, TopDown));
+  FillBlocks(odd);
+  const std::string gridPath = folder_.File("grid.heic");
+  ASSERT_TRUE(WriteHeif(gridPath, odd, HeifFixture()));
+  Bytes grid = ReadBytes(gridPath);
+  const size_t canvas = FindBox(grid, "idat");
+  ASSERT_NE(canvas, 0u);
+  ASSERT_EQ(grid[canvas + 1] & 1, 0);  // 2-byte sides
+  ASSERT_EQ(grid[canvas + 4] << 8 | grid[canvas + 5], 67);
+  for (const auto& [at, side] : {std::pair{4, 20000}, std::pair{6, 9000}}) {
+    grid[canvas + at] = static_cast<uint8_t>(side >> 8);
+    grid[canvas + at + 1] = static_cast<uint8_t>(side);
+  }
+  add("grid_canvas", grid, "HEIF file too short for its 20000 x 9000 pixels");
 
   for (size_t i = 0; i < files.size(); ++i) {
     SCOPED_TRACE(testing::Message() << files[i].name << " " << files[i].bytes.size());
